@@ -1,0 +1,70 @@
+#pragma once
+// A component is a piece of behaviour or data on a game object. The engine calls its hooks
+// in this order:
+//   Awake        once, when the object is first active in the hierarchy after it was made
+//   OnEnable     each time it becomes active and enabled
+//   Start        once, before its first FixedUpdate or Update
+//   FixedUpdate  every physics step (Time::deltaTime is then the step length)
+//   Update       every frame
+//   LateUpdate   every frame, after all Updates, timed calls and tweens
+//   OnDisable    each time it stops being active and enabled (also before destruction)
+//   OnDestroy    once, when it is destroyed
+// A component or object destroyed during a frame gets no further hooks but OnDisable and
+// OnDestroy. All hooks run on the main thread.
+#include <functional>
+#include <string>
+
+#include "engine/core/handle.h"
+
+namespace pk {
+
+class Engine;
+class GameObject;
+
+class Component : public Object {
+public:
+    ~Component() override = default;
+
+    GameObject* gameObject() const { return gameObject_; }
+    Engine& engine() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool destroyPending() const { return destroyPending_; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Timed calls by name on the engine clock. They run whatever the game's own flags say and
+    // end when this component is destroyed. A second Invoke of the same name adds another call.
+    void Invoke(const std::string& name, float delay, std::function<void()> call);
+    void InvokeRepeating(const std::string& name, float delay, float rate,
+                         std::function<void()> call);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+private:
+    friend class Engine;
+    friend class GameObject;
+    GameObject* gameObject_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
+    bool destroyPending_ = false;
+};
+
+}  // namespace pk

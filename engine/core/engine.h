@@ -1,0 +1,169 @@
+#pragma once
+// The engine: owns every game object, runs the frame, and holds the clock, random source,
+// preferences, input, tweens, timed calls, scenes and the main-thread queue.
+//
+// One frame (Step), in this order:
+//   1. input.BeginFrame; drain the main-thread queue
+//   2. Start of components that have not started
+//   3. physics steps as the accumulated time asks: FixedUpdate hooks, then fixed systems
+//   4. pre-update systems (the UI event system), Update hooks (Start first for newcomers)
+//   5. timed calls that are due, then tweens
+//   6. LateUpdate hooks, then late systems (UI layout)
+//   7. scene loading and activation
+//   8. destruction of everything destroyed this frame or whose delay has run out
+// Drawing happens after Step and never changes state.
+//
+// Objects made outside a scene builder or template are born at once: AddComponent runs Awake
+// and OnEnable immediately. Objects made by a builder or template are born together when it
+// finishes, so every reference is wired before any hook runs. Thread: main only, except
+// mainThread.Post.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/input.h"
+#include "engine/core/main_thread_queue.h"
+#include "engine/core/prefs.h"
+#include "engine/core/random.h"
+#include "engine/core/scene_manager.h"
+#include "engine/core/template.h"
+#include "engine/core/time.h"
+#include "engine/core/tween.h"
+
+namespace pk {
+
+struct EngineConfig {
+    uint64_t seed = 1;
+    std::string prefsPath;  // empty: preferences in memory only
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this run (one at a time). Asserts that one exists.
+    static Engine& Get();
+    static Engine* TryGet();
+
+    Time time;
+    Random random;
+    Prefs prefs;
+    Input input;
+    Tweens tweens;
+    SceneManager scenes;
+    MainThreadQueue mainThread;
+
+    // Runs one frame with this much elapsed (unscaled) time, capped by maximumDeltaTime.
+    void Step(float unscaledDeltaTime);
+
+    // Objects.
+    GameObject* CreateObject(const std::string& name, GameObject* parent = nullptr);
+    // Copies a template: under parent (null: the scene root), keeping the template's local
+    // transform.
+    GameObject* Instantiate(const Template& t, GameObject* parent = nullptr);
+    // Copies a template at a world position and rotation.
+    GameObject* Instantiate(const Template& t, Vec2 position, float rotation,
+                            GameObject* parent = nullptr);
+    // Destroys at the end of this frame, or once `delay` seconds of engine time have passed.
+    // Children go with their parent.
+    void Destroy(GameObject* object, float delay = 0);
+    void Destroy(Component* component);
+    // Destroys now, hooks included. Not while the object's own hooks are running.
+    void DestroyImmediate(GameObject* object);
+    void DontDestroyOnLoad(GameObject* object);
+
+    // Lookup among live objects (active ones, unless said otherwise).
+    GameObject* Find(const std::string& name) const;
+    std::vector<GameObject*> FindGameObjectsWithTag(const std::string& tag) const;
+    template <class T>
+    T* FindObjectOfType(bool includeInactive = false) const {
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending() && Alive(c) &&
+                                               (includeInactive || c->isActiveAndEnabled()))
+                return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyPending() && Alive(c) &&
+                                               (includeInactive || c->isActiveAndEnabled()))
+                out.push_back(t);
+        return out;
+    }
+    // Root objects of the live world, in creation order (for drawing and tools).
+    std::vector<GameObject*> RootObjects() const;
+    int objectCount() const { return int(objects_.size()); }
+
+    // Systems: engine-level steps of other layers (physics, UI, audio) at fixed points.
+    enum class SystemPhase { FixedStep, PreUpdate, Late };
+    int AddSystem(SystemPhase phase, std::function<void()> step);
+    void RemoveSystem(int id);
+
+    // Timed calls (see Component::Invoke).
+    void Invoke(Component* owner, const std::string& name, float delay, float rate,
+                std::function<void()> call);
+    void CancelInvoke(const Component* owner, const std::string* name);
+    bool IsInvoking(const Component* owner, const std::string& name) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class SceneManager;
+
+    static bool Alive(const Component* c) { return !c->gameObject()->destroyPending(); }
+    void Register(GameObject* object);
+    void OnComponentAttached(Component* c);
+    void Birth(GameObject* root);
+    void Awaken(GameObject* object);
+    void SetHierarchyActive(GameObject* object, bool wasActive);
+    void CallEnable(Component* c);
+    void CallDisable(Component* c);
+    void MarkDestroy(GameObject* object);
+    void DestroyNow(GameObject* object);
+    void FlushDestroyed();
+    void RunStarts();
+    void RunTimers();
+    void BeginConstruction();
+    std::vector<GameObject*> EndConstruction();
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
+    std::vector<Component*> components_;                // live components in creation order
+    std::vector<GameObject*> destroyQueue_;
+    struct DelayedDestroy {
+        Ref<GameObject> object;
+        double due;
+    };
+    std::vector<DelayedDestroy> delayedDestroys_;
+    std::vector<std::vector<GameObject*>> construction_;  // unborn roots per open builder
+    struct System {
+        int id;
+        SystemPhase phase;
+        std::function<void()> step;
+    };
+    std::vector<System> systems_;
+    int nextSystemId_ = 1;
+    struct TimedCall {
+        Ref<Component> owner;
+        std::string name;
+        double due;
+        float rate;  // < 0: once
+        std::function<void()> call;
+        uint64_t order;
+        bool cancelled = false;
+    };
+    std::vector<TimedCall> timers_;
+    uint64_t timerOrder_ = 0;
+    float fixedAccumulator_ = 0;
+    bool componentsDirty_ = false;
+};
+
+}  // namespace pk
