@@ -1,0 +1,37 @@
+#pragma once
+// One floating HP bar. It lives under the battle canvas and follows its unit on the screen,
+// 160 pixels above the unit's screen position. The unit sets the value after each hit and
+// destroys the bar when it dies; a bar whose unit is gone stays where it was.
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace pk {
+class GameObject;
+class Slider;
+}  // namespace pk
+
+namespace pk::game {
+
+class HPSlider : public Component {
+  public:
+    // Screen pixels between a unit and its bar.
+    static constexpr float kOffsetPixels = 160;
+
+    Ref<Slider> slider;  // the bar's slider on the same object (value 0..1), taken at creation
+    Ref<GameObject> unit;
+
+    // Attaches the bar to its unit, fills it and shows it.
+    void SetTranform(GameObject* unit);
+    // Sets the bar's value (0..1).
+    void SetSliderValue(float value);
+
+    // Where a bar belongs for a unit at this world position: its screen point plus the offset.
+    static Vec2 BarScreenPosition(Vec2 unitWorldPosition);
+
+  protected:
+    void Awake() override;
+    void Update() override;
+};
+
+}  // namespace pk::game
