@@ -1,0 +1,65 @@
+#pragma once
+// Backend error codes. Every failed call, over HTTP or embedded, ends as an Error with a code,
+// its name and a message a person can act on. The numbers are part of the wire format: never
+// renumber one.
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pk::backend {
+
+enum class ErrorCode : int {
+    InvalidParameters = 1000,
+    NotAuthenticated = 1001,
+    NotAuthorized = 1002,
+    AccountNotFound = 1003,
+    InvalidTitleId = 1004,
+    InvalidAuthCode = 1005,
+    FeatureDisabled = 1006,
+    RequestTooLarge = 1007,
+    UnknownOperation = 1008,
+    ItemNotFound = 1010,
+    WrongPrice = 1011,
+    InsufficientFunds = 1012,
+    InvalidReceipt = 1013,
+    DuplicatePurchase = 1014,
+    BalanceLimitExceeded = 1015,
+    NameNotAvailable = 1058,
+    InternalError = 1500,
+    ServiceUnavailable = 1501,
+    // Raised by the client itself, never sent by a server.
+    ConnectionFailed = 2000,
+    BadAnswer = 2001,
+};
+
+// "InvalidParameters", "NameNotAvailable", ...; "Unknown" for a number this build does not know.
+const char* ErrorName(ErrorCode code);
+// HTTP status the server answers with for this code.
+int HttpStatusFor(ErrorCode code);
+// A code received as a number; unknown numbers are kept as they are.
+ErrorCode ErrorCodeFromInt(int value);
+
+struct Error {
+    ErrorCode code = ErrorCode::InternalError;
+    std::string name;
+    std::string message;
+
+    static Error Make(ErrorCode code, std::string message);
+    // "1058 NameNotAvailable: that display name is taken" - the full report for logs.
+    std::string Report() const;
+};
+
+// Thrown inside the backend and turned into an Error at its edges (HTTP server, embedded
+// client). Messages must never carry a token, key or signature.
+class ApiError : public std::runtime_error {
+  public:
+    ApiError(ErrorCode code, const std::string& message)
+        : std::runtime_error(message), code_(code) {}
+    ErrorCode code() const { return code_; }
+    Error ToError() const { return Error::Make(code_, what()); }
+
+  private:
+    ErrorCode code_;
+};
+
+}  // namespace pk::backend
