@@ -1,0 +1,65 @@
+#pragma once
+// The battle's state: running flag, clock, in-battle gold, unit cap, kill count, the two lists
+// of living units, the stage's enemy table and the field size. Every battle component reads
+// and changes it through Instance. The battle starts before the first frame, is cleared when
+// the clock reaches 600 seconds and is lost on a lethal hit on the base. Thread: main only.
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/game_object.h"
+#include "engine/core/handle.h"
+#include "engine/core/template.h"
+#include "game/data/game_types.h"
+
+namespace pk::game {
+
+class EnemyController;
+class GameOverPanel;
+class HPSlider;
+
+class InGameController : public Component {
+  public:
+    // The controller of the battle scene now loaded.
+    static Ref<InGameController> Instance;
+
+    static constexpr float kClearTime = 600;
+    static constexpr int kStartGold = 50;
+    static constexpr int kStartUnitCount = 4;
+    static constexpr int kUnitPriceStep = 25;  // the cap raise costs maxUnitCount × this
+    static constexpr float kHPBarOffsetPixels = 160;
+
+    bool gameState = false;  // running
+    float time = 0;          // battle clock, seconds
+    int ingameGold = 0;
+    int maxUnitCount = kStartUnitCount;  // deployed units allowed, the base not counted
+    int killedEnemiesCount = 0;
+    Ref<GameObject> player;                     // scene-set: the base
+    Ref<EnemyController> enemyController;       // scene-set
+    std::vector<Ref<GameObject>> enemyList;     // living enemies in order of creation
+    std::vector<Ref<GameObject>> friendlyList;  // the base, then deployed units in order
+    int stage = 0;
+    StageEnemyTable enemyUnitInfo;
+    Ref<GameObject> gameOverPanel;  // scene-set
+    Ref<GameOverPanel> gameOver;    // scene-set
+    Ref<GameObject> canvas;         // scene-set: parent of the HP bars
+    Template friendlyHPBar;         // scene-set
+    Template enemyHPBar;            // scene-set
+    int mapSize = 20;               // the field spans -mapSize..mapSize on both axes
+
+    void GameStart();
+    void Timer();
+    void GameOver();
+    // Raises the unit cap by one for maxUnitCount × 25 gold, if affordable.
+    void LevelUp();
+    // Makes the HP bar that follows this unit; null when the scene has no bar templates.
+    HPSlider* GetHPBar(bool isFriendly, GameObject* unit);
+    void SetPause(bool gameState);
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+};
+
+}  // namespace pk::game
