@@ -9,7 +9,7 @@
 namespace pk {
 
 class Animator : public Component {
-public:
+  public:
     float speed = 1;  // playback speed multiplier
 
     void SetFloat(const std::string& name, float value) { floats_[name] = value; }
@@ -23,7 +23,7 @@ public:
     // Reads and clears a trigger: true once per SetTrigger.
     bool ConsumeTrigger(const std::string& name) { return triggers_.erase(name) > 0; }
 
-private:
+  private:
     std::map<std::string, float> floats_;
     std::map<std::string, bool> triggers_;
 };

@@ -12,7 +12,9 @@
 // A component or object destroyed during a frame gets no further hooks but OnDisable and
 // OnDestroy. All hooks run on the main thread.
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/handle.h"
 
@@ -20,9 +22,10 @@ namespace pk {
 
 class Engine;
 class GameObject;
+struct TimedCall;
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
 
     GameObject* gameObject() const { return gameObject_; }
@@ -46,7 +49,7 @@ public:
     void CancelInvoke();
     bool IsInvoking(const std::string& name) const;
 
-protected:
+  protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
@@ -56,7 +59,7 @@ protected:
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
-private:
+  private:
     friend class Engine;
     friend class GameObject;
     GameObject* gameObject_ = nullptr;
@@ -65,6 +68,7 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyPending_ = false;
+    std::vector<std::shared_ptr<TimedCall>> invokes_;  // this component's scheduled calls
 };
 
 }  // namespace pk

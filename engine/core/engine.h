@@ -42,7 +42,7 @@ struct EngineConfig {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -114,12 +114,17 @@ public:
     void CancelInvoke(const Component* owner, const std::string* name);
     bool IsInvoking(const Component* owner, const std::string& name) const;
 
-private:
+  private:
     friend class GameObject;
     friend class Component;
     friend class SceneManager;
 
     static bool Alive(const Component* c) { return !c->gameObject()->destroyPending(); }
+    static bool Runnable(const Component* c);
+    template <class Hook>
+    void RunHook(Hook hook);
+    void Compact();
+    void RunSystems(SystemPhase phase);
     void Register(GameObject* object);
     void OnComponentAttached(Component* c);
     void Birth(GameObject* root);
@@ -138,6 +143,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
     std::vector<Component*> components_;                // live components in creation order
     std::vector<GameObject*> destroyQueue_;
+    std::vector<Component*> componentDestroyQueue_;
+    bool needsCompact_ = false;
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;
@@ -151,19 +158,9 @@ private:
     };
     std::vector<System> systems_;
     int nextSystemId_ = 1;
-    struct TimedCall {
-        Ref<Component> owner;
-        std::string name;
-        double due;
-        float rate;  // < 0: once
-        std::function<void()> call;
-        uint64_t order;
-        bool cancelled = false;
-    };
-    std::vector<TimedCall> timers_;
+    std::vector<std::shared_ptr<TimedCall>> timerHeap_;  // min-heap on (due, order)
     uint64_t timerOrder_ = 0;
-    float fixedAccumulator_ = 0;
-    bool componentsDirty_ = false;
+    double fixedAccumulator_ = 0;
 };
 
 }  // namespace pk

@@ -14,7 +14,7 @@
 namespace pk {
 
 class GameObject : public Object {
-public:
+  public:
     ~GameObject() override;
 
     std::string name;
@@ -86,8 +86,10 @@ public:
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return;
-        for (T* t : GetComponents<T>()) out.push_back(t);
-        for (GameObject* child : children_) child->GetComponentsInChildren<T>(out, includeInactive);
+        for (T* t : GetComponents<T>())
+            out.push_back(t);
+        for (GameObject* child : children_)
+            child->GetComponentsInChildren<T>(out, includeInactive);
     }
     // This object first, then its parent, its parent's parent and so on.
     template <class T>
@@ -98,9 +100,10 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
+    friend class SceneManager;
     explicit GameObject(Engine* engine, std::string name);
     void Attach(std::unique_ptr<Component> component);
 
@@ -112,6 +115,7 @@ private:
     bool born_ = false;  // hooks run only once the object is born (after its builder finished)
     bool destroyPending_ = false;
     bool keepAcrossScenes_ = false;
+    bool dead_ = false;  // hooks done; freed at the next compaction
 };
 
 template <class T>

@@ -11,7 +11,7 @@ namespace pk {
 
 // Base of everything a handle can point at. Holds the shared liveness flag.
 class Object {
-public:
+  public:
     Object() : alive_(std::make_shared<bool>(true)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -19,13 +19,13 @@ public:
 
     const std::shared_ptr<bool>& AliveFlag() const { return alive_; }
 
-private:
+  private:
     std::shared_ptr<bool> alive_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target) {
@@ -47,7 +47,7 @@ public:
     bool operator==(const T* p) const { return get() == p; }
     void reset() { alive_.reset(), ptr_ = nullptr; }
 
-private:
+  private:
     template <class U>
     friend class Ref;
     std::shared_ptr<const bool> alive_;

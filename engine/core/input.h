@@ -40,7 +40,7 @@ enum Key : int {
 };
 
 class Input {
-public:
+  public:
     static constexpr int kMouseFinger = 0;
 
     // Injection (thread: main). Fingers are numbered by the caller.
@@ -49,8 +49,8 @@ public:
     void ReleaseFinger(int fingerId);
     void PressKey(int key);
     void ReleaseKey(int key);
-    void Wheel(Vec2 pixel, float amount);  // amount > 0: zoom in / scroll up
-    void TypeText(const std::string& utf8);          // committed text
+    void Wheel(Vec2 pixel, float amount);          // amount > 0: zoom in / scroll up
+    void TypeText(const std::string& utf8);        // committed text
     void SetComposition(const std::string& utf8);  // text being composed (Hangul syllable)
 
     // Called by the main loop at the start of each frame: applies queued events.
@@ -69,7 +69,7 @@ public:
     const std::string& composition() const { return composition_; }
     bool anyInputThisFrame() const;
 
-private:
+  private:
     enum class EventKind { Press, Move, Release, KeyDown, KeyUp, Wheel, Text, Compose };
     struct Event {
         EventKind kind;

@@ -24,9 +24,12 @@ Sinks& GetSinks() {
 
 const char* LevelName(Level level) {
     switch (level) {
-        case Level::Info: return "info";
-        case Level::Warning: return "warning";
-        case Level::Error: return "error";
+        case Level::Info:
+            return "info";
+        case Level::Warning:
+            return "warning";
+        case Level::Error:
+            return "error";
     }
     return "?";
 }
@@ -51,9 +54,15 @@ void Write(Level level, std::string_view line) {
     if (s.capture) s.capture(level, line);
 }
 
-void Info(std::string_view line) { Write(Level::Info, line); }
-void Warning(std::string_view line) { Write(Level::Warning, line); }
-void Error(std::string_view line) { Write(Level::Error, line); }
+void Info(std::string_view line) {
+    Write(Level::Info, line);
+}
+void Warning(std::string_view line) {
+    Write(Level::Warning, line);
+}
+void Error(std::string_view line) {
+    Write(Level::Error, line);
+}
 
 void SetFile(const std::string& path) {
     Sinks& s = GetSinks();

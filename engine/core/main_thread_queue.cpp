@@ -13,7 +13,8 @@ int MainThreadQueue::Drain() {
         std::lock_guard lock(mutex_);
         batch.swap(tasks_);
     }
-    for (auto& task : batch) task();
+    for (auto& task : batch)
+        task();
     return static_cast<int>(batch.size());
 }
 

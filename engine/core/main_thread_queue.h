@@ -9,14 +9,14 @@
 namespace pk {
 
 class MainThreadQueue {
-public:
+  public:
     void Post(std::function<void()> task);
     // Runs every task posted before this call; tasks posted while draining wait for the next
     // drain. Returns how many ran.
     int Drain();
     bool Empty() const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<std::function<void()>> tasks_;
 };

@@ -9,7 +9,7 @@
 namespace pk {
 
 class Prefs {
-public:
+  public:
     // Empty path: memory only (nothing written).
     explicit Prefs(std::string path = {});
 
@@ -20,7 +20,7 @@ public:
     void DeleteAll();
     const std::string& path() const { return path_; }
 
-private:
+  private:
     void Load();
     void Save() const;
     std::string path_;

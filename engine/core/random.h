@@ -5,7 +5,7 @@
 namespace pk {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) { Seed(seed); }
     void Seed(uint64_t seed);
     // Uniform in [min, max] (both ends possible).
@@ -16,7 +16,7 @@ public:
     float Value();
     uint64_t NextU64();
 
-private:
+  private:
     uint64_t s_[4];
 };
 

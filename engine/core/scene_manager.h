@@ -25,7 +25,7 @@ struct AsyncOperation {
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
     void Register(const std::string& name, SceneBuilder builder);
@@ -46,7 +46,7 @@ public:
     // Called by the engine once per frame, after LateUpdate.
     void Step();
 
-private:
+  private:
     void Build(const std::string& name);
     void Activate();
 

@@ -15,15 +15,24 @@ enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack };
 float Evaluate(Ease ease, float t);
 
 class Tween {
-public:
-    Tween& SetDelay(float seconds) { delay_ = seconds; return *this; }
-    Tween& SetEase(Ease ease) { ease_ = ease; return *this; }
-    Tween& OnComplete(std::function<void()> callback) { onComplete_ = std::move(callback); return *this; }
+  public:
+    Tween& SetDelay(float seconds) {
+        delay_ = seconds;
+        return *this;
+    }
+    Tween& SetEase(Ease ease) {
+        ease_ = ease;
+        return *this;
+    }
+    Tween& OnComplete(std::function<void()> callback) {
+        onComplete_ = std::move(callback);
+        return *this;
+    }
     // Stops now; with complete the property jumps to the target and the callback runs.
     void Kill(bool complete = false);
     bool active() const { return !finished_; }
 
-private:
+  private:
     friend class Tweens;
     std::shared_ptr<const bool> ownerAlive_;
     std::function<float()> get_;
@@ -35,7 +44,7 @@ private:
 };
 
 class Tweens {
-public:
+  public:
     // owner: the object whose destruction ends the tween (a game object or component).
     Tween& To(const Object* owner, std::function<float()> get, std::function<void(float)> set,
               float target, float duration);
@@ -44,7 +53,7 @@ public:
     void Step(float dt);
     int activeCount() const;
 
-private:
+  private:
     struct Entry {
         const Object* owner;
         std::unique_ptr<Tween> tween;

@@ -8,7 +8,7 @@
 namespace pk {
 
 class SpriteRenderer : public Component {
-public:
+  public:
     SpriteRef sprite;
     Color color = Color::White();  // tint and alpha
     int sortingOrder = 0;

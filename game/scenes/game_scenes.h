@@ -10,11 +10,11 @@ namespace pk::game {
 
 // What the command line asks of a run that goes straight into a scene.
 struct LaunchOptions {
-    std::string scene;      // scene to open first; empty: the game's first scene
-    int stage = 0;          // battle stage index for "InGame"
-    std::string formation;  // "unit:tier:level,..."; empty: the new player's formation
-    std::string server;     // backend URL; empty: the embedded backend
-    std::string contentDir; // folder with title-data.json and catalog.json
+    std::string scene;       // scene to open first; empty: the game's first scene
+    int stage = 0;           // battle stage index for "InGame"
+    std::string formation;   // "unit:tier:level,..."; empty: the new player's formation
+    std::string server;      // backend URL; empty: the embedded backend
+    std::string contentDir;  // folder with title-data.json and catalog.json
 };
 
 // Registers every scene of the game with engine.scenes.

@@ -1,0 +1,462 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <queue>
+
+#include "engine/core/log.h"
+
+namespace pk {
+
+struct TimedCall {
+    Ref<Component> owner;
+    std::string name;
+    double due = 0;
+    float rate = -1;  // < 0: once
+    std::function<void()> call;
+    uint64_t order = 0;
+    bool cancelled = false;
+};
+
+namespace {
+
+Engine* gCurrent = nullptr;
+
+// Heap order: earliest due first, then the order of scheduling.
+bool LaterThan(const std::shared_ptr<TimedCall>& a, const std::shared_ptr<TimedCall>& b) {
+    if (a->due != b->due) return a->due > b->due;
+    return a->order > b->order;
+}
+
+void Collect(GameObject* root, std::vector<GameObject*>& out) {
+    out.push_back(root);
+    for (GameObject* c : root->children())
+        Collect(c, out);
+}
+
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : random(config.seed), prefs(std::move(config.prefsPath)), scenes(*this) {
+    assert(!gCurrent && "only one Engine may exist at a time");
+    gCurrent = this;
+}
+
+Engine::~Engine() {
+    // Every object gets its disable and destroy hooks, kept ones included.
+    for (GameObject* root : RootObjects())
+        MarkDestroy(root);
+    FlushDestroyed();
+    Compact();
+    objects_.clear();
+    gCurrent = nullptr;
+}
+
+Engine& Engine::Get() {
+    assert(gCurrent && "no Engine exists: construct one first");
+    return *gCurrent;
+}
+
+Engine* Engine::TryGet() {
+    return gCurrent;
+}
+
+// ---- objects ----
+
+GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
+    objects_.push_back(std::unique_ptr<GameObject>(new GameObject(this, name)));
+    GameObject* o = objects_.back().get();
+    if (parent) {
+        o->parent_ = parent;
+        parent->children_.push_back(o);
+    }
+    if (construction_.empty()) {
+        o->born_ = true;
+    } else {
+        construction_.back().push_back(o);
+    }
+    return o;
+}
+
+void Engine::BeginConstruction() {
+    construction_.emplace_back();
+}
+
+std::vector<GameObject*> Engine::EndConstruction() {
+    std::vector<GameObject*> made = std::move(construction_.back());
+    construction_.pop_back();
+    return made;
+}
+
+GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
+    assert(t.build && "Instantiate needs a template with a build function");
+    BeginConstruction();
+    GameObject* root = t.build(*this);
+    std::vector<GameObject*> made = EndConstruction();
+    assert(root && "a template's build must return the root it made");
+    root->name = t.name + "(Clone)";
+    if (parent) root->SetParent(parent, false);
+    if (!construction_.empty()) {
+        // Inside another builder: born together with it.
+        auto& outer = construction_.back();
+        outer.insert(outer.end(), made.begin(), made.end());
+    } else {
+        for (GameObject* o : made)
+            Register(o);
+        Birth(root);
+    }
+    return root;
+}
+
+GameObject* Engine::Instantiate(const Template& t, Vec2 position, float rotation,
+                                GameObject* parent) {
+    // Place before birth so that Awake already sees the final transform.
+    assert(t.build && "Instantiate needs a template with a build function");
+    BeginConstruction();
+    GameObject* root = t.build(*this);
+    std::vector<GameObject*> made = EndConstruction();
+    root->name = t.name + "(Clone)";
+    if (parent) root->SetParent(parent, false);
+    root->SetPosition(position);
+    root->SetRotation(rotation);
+    if (!construction_.empty()) {
+        auto& outer = construction_.back();
+        outer.insert(outer.end(), made.begin(), made.end());
+    } else {
+        for (GameObject* o : made)
+            Register(o);
+        Birth(root);
+    }
+    return root;
+}
+
+void Engine::Register(GameObject* object) {
+    object->born_ = true;
+    for (auto& c : object->components_)
+        components_.push_back(c.get());
+}
+
+void Engine::Birth(GameObject* root) {
+    // Parents before children, components in the order they were added.
+    std::vector<GameObject*> tree;
+    Collect(root, tree);
+    for (GameObject* o : tree)
+        if (!o->dead_ && o->activeInHierarchy()) Awaken(o);
+}
+
+void Engine::OnComponentAttached(Component* c) {
+    GameObject* o = c->gameObject_;
+    if (!o->born_) return;  // registered when its builder finishes
+    components_.push_back(c);
+    if (!o->dead_ && o->activeInHierarchy()) {
+        c->awoken_ = true;
+        c->Awake();
+        if (c->enabled_ && !c->destroyPending_ && o->activeInHierarchy()) CallEnable(c);
+    }
+}
+
+void Engine::Awaken(GameObject* object) {
+    // Index loop: Awake may add components.
+    for (size_t i = 0; i < object->components_.size(); ++i) {
+        Component* c = object->components_[i].get();
+        if (c->destroyPending_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->Awake();
+        }
+        if (c->enabled_ && !object->dead_ && object->activeInHierarchy()) CallEnable(c);
+    }
+}
+
+void Engine::SetHierarchyActive(GameObject* object, bool wasActive) {
+    bool now = object->activeInHierarchy();
+    if (now == wasActive) return;
+    std::vector<GameObject*> tree;
+    Collect(object, tree);
+    for (GameObject* o : tree) {
+        if (o->dead_) continue;
+        if (now && o->activeInHierarchy()) {
+            Awaken(o);
+        } else if (!now) {
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                CallDisable(o->components_[i].get());
+        }
+    }
+}
+
+void Engine::CallEnable(Component* c) {
+    if (c->enabledCalled_) return;
+    c->enabledCalled_ = true;
+    c->OnEnable();
+}
+
+void Engine::CallDisable(Component* c) {
+    if (!c->enabledCalled_) return;
+    c->enabledCalled_ = false;
+    c->OnDisable();
+}
+
+void Engine::Destroy(GameObject* object, float delay) {
+    if (!object || object->dead_) return;
+    if (delay > 0) {
+        delayedDestroys_.push_back({Ref<GameObject>(object), time.time + delay});
+        return;
+    }
+    MarkDestroy(object);
+}
+
+void Engine::Destroy(Component* component) {
+    if (!component || component->destroyPending_) return;
+    component->destroyPending_ = true;
+    componentDestroyQueue_.push_back(component);
+}
+
+void Engine::MarkDestroy(GameObject* object) {
+    if (object->destroyPending_) return;
+    std::vector<GameObject*> tree;
+    Collect(object, tree);
+    for (GameObject* o : tree)
+        o->destroyPending_ = true;
+    destroyQueue_.push_back(object);
+}
+
+void Engine::DestroyNow(GameObject* object) {
+    if (object->dead_) return;
+    std::vector<GameObject*> tree;
+    Collect(object, tree);
+    for (GameObject* o : tree) {
+        o->destroyPending_ = true;
+        if (o->born_)
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                CallDisable(o->components_[i].get());
+    }
+    for (GameObject* o : tree) {
+        if (o->born_)
+            for (size_t i = 0; i < o->components_.size(); ++i)
+                if (o->components_[i]->awoken_) o->components_[i]->OnDestroy();
+        o->dead_ = true;
+    }
+    if (object->parent_) {
+        std::erase(object->parent_->children_, object);
+        object->parent_ = nullptr;
+    }
+    needsCompact_ = true;
+}
+
+void Engine::DestroyImmediate(GameObject* object) {
+    if (!object || object->dead_) return;
+    DestroyNow(object);
+}
+
+void Engine::DontDestroyOnLoad(GameObject* object) {
+    if (!object) return;
+    if (object->parent_) object->SetParent(nullptr, true);
+    object->keepAcrossScenes_ = true;
+}
+
+void Engine::FlushDestroyed() {
+    if (!delayedDestroys_.empty()) {
+        for (auto& d : delayedDestroys_)
+            if (d.due <= time.time + 1e-9)
+                if (GameObject* o = d.object.get(); o && !o->dead_) MarkDestroy(o);
+        std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
+            GameObject* o = d.object.get();
+            return !o || o->dead_ || o->destroyPending_;
+        });
+    }
+    // Destroy hooks may destroy more: loop until quiet.
+    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
+        auto objects = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (GameObject* o : objects)
+            DestroyNow(o);
+        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyQueue_.clear();
+        for (Component* c : comps) {
+            GameObject* o = c->gameObject_;
+            if (o->dead_) continue;
+            CallDisable(c);
+            if (c->awoken_) c->OnDestroy();
+            std::erase(components_, c);
+            auto& list = o->components_;
+            list.erase(
+                std::remove_if(list.begin(), list.end(),
+                               [c](const std::unique_ptr<Component>& p) { return p.get() == c; }),
+                list.end());
+        }
+    }
+}
+
+void Engine::Compact() {
+    if (!needsCompact_) return;
+    needsCompact_ = false;
+    std::erase_if(components_, [](Component* c) { return c->gameObject_->dead_; });
+    std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
+}
+
+// ---- lookup ----
+
+GameObject* Engine::Find(const std::string& name) const {
+    for (auto& o : objects_)
+        if (o->born_ && !o->dead_ && !o->destroyPending_ && o->name == name &&
+            o->activeInHierarchy())
+            return o.get();
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::FindGameObjectsWithTag(const std::string& tag) const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o->born_ && !o->dead_ && !o->destroyPending_ && o->tag == tag && o->activeInHierarchy())
+            out.push_back(o.get());
+    return out;
+}
+
+std::vector<GameObject*> Engine::RootObjects() const {
+    std::vector<GameObject*> out;
+    for (auto& o : objects_)
+        if (o->born_ && !o->dead_ && !o->parent_) out.push_back(o.get());
+    return out;
+}
+
+// ---- systems ----
+
+int Engine::AddSystem(SystemPhase phase, std::function<void()> step) {
+    systems_.push_back({nextSystemId_, phase, std::move(step)});
+    return nextSystemId_++;
+}
+
+void Engine::RemoveSystem(int id) {
+    std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+}
+
+void Engine::RunSystems(SystemPhase phase) {
+    for (size_t i = 0; i < systems_.size(); ++i)
+        if (systems_[i].phase == phase) systems_[i].step();
+}
+
+// ---- timed calls ----
+
+void Engine::Invoke(Component* owner, const std::string& name, float delay, float rate,
+                    std::function<void()> call) {
+    auto t = std::make_shared<TimedCall>();
+    t->owner = Ref<Component>(owner);
+    t->name = name;
+    t->due = time.time + std::max(0.0f, delay);
+    t->rate = rate;
+    t->call = std::move(call);
+    t->order = timerOrder_++;
+    owner->invokes_.push_back(t);
+    timerHeap_.push_back(t);
+    std::push_heap(timerHeap_.begin(), timerHeap_.end(), LaterThan);
+}
+
+void Engine::CancelInvoke(const Component* owner, const std::string* name) {
+    auto& list = const_cast<Component*>(owner)->invokes_;
+    std::erase_if(list, [&](const std::shared_ptr<TimedCall>& t) {
+        if (name && t->name != *name) return false;
+        t->cancelled = true;
+        return true;
+    });
+}
+
+bool Engine::IsInvoking(const Component* owner, const std::string& name) const {
+    for (auto& t : owner->invokes_)
+        if (t->name == name && !t->cancelled) return true;
+    return false;
+}
+
+void Engine::RunTimers() {
+    while (!timerHeap_.empty()) {
+        std::shared_ptr<TimedCall> t = timerHeap_.front();
+        if (t->due > time.time + 1e-9) break;
+        std::pop_heap(timerHeap_.begin(), timerHeap_.end(), LaterThan);
+        timerHeap_.pop_back();
+        Component* owner = t->owner.get();
+        if (t->cancelled || !owner || owner->destroyPending_ || owner->gameObject_->dead_ ||
+            owner->gameObject_->destroyPending_)
+            continue;
+        bool repeat = t->rate > 0;
+        if (repeat) {
+            t->due += t->rate;
+            timerHeap_.push_back(t);
+            std::push_heap(timerHeap_.begin(), timerHeap_.end(), LaterThan);
+        } else {
+            t->cancelled = true;
+            std::erase(owner->invokes_, t);
+        }
+        auto call = t->call;  // the call may cancel or reschedule itself
+        call();
+    }
+}
+
+// ---- the frame ----
+
+bool Engine::Runnable(const Component* c) {
+    const GameObject* o = c->gameObject_;
+    return !c->destroyPending_ && !o->destroyPending_ && !o->dead_ && o->born_ && c->enabled_ &&
+           o->activeInHierarchy();
+}
+
+template <class Hook>
+void Engine::RunHook(Hook hook) {
+    // Components added during the pass wait for the next one.
+    size_t n = components_.size();
+    for (size_t i = 0; i < n && i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!Runnable(c)) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->Start();
+            if (!Runnable(c)) continue;
+        }
+        hook(c);
+    }
+}
+
+void Engine::RunStarts() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->started_ && Runnable(c)) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::Step(float unscaledDeltaTime) {
+    float udt = std::clamp(unscaledDeltaTime, 0.0f, time.maximumDeltaTime);
+    time.unscaledDeltaTime = udt;
+    time.deltaTime = udt * time.timeScale;
+    time.unscaledTime += udt;
+    time.time += time.deltaTime;
+    time.frameCount++;
+
+    input.BeginFrame();
+    mainThread.Drain();
+    RunStarts();
+
+    fixedAccumulator_ += time.deltaTime;
+    float frameDelta = time.deltaTime;
+    while (fixedAccumulator_ >= time.fixedDeltaTime - 1e-7) {
+        fixedAccumulator_ -= time.fixedDeltaTime;
+        time.inFixedStep = true;
+        time.deltaTime = time.fixedDeltaTime;
+        RunHook([](Component* c) { c->FixedUpdate(); });
+        RunSystems(SystemPhase::FixedStep);
+        time.inFixedStep = false;
+    }
+    time.deltaTime = frameDelta;
+
+    RunSystems(SystemPhase::PreUpdate);
+    RunHook([](Component* c) { c->Update(); });
+    RunTimers();
+    tweens.Step(time.deltaTime);
+    RunHook([](Component* c) { c->LateUpdate(); });
+    RunSystems(SystemPhase::Late);
+    scenes.Step();
+    FlushDestroyed();
+    Compact();
+}
+
+}  // namespace pk

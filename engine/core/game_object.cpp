@@ -1,0 +1,115 @@
+#include "engine/core/game_object.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "engine/core/engine.h"
+
+namespace pk {
+
+GameObject::GameObject(Engine* engine, std::string n) : name(std::move(n)), engine_(engine) {}
+
+GameObject::~GameObject() = default;
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    if (born_ && !dead_) engine_->SetHierarchyActive(this, was);
+}
+
+Vec2 GameObject::position() const {
+    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+}
+
+void GameObject::SetPosition(Vec2 world) {
+    localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+}
+
+float GameObject::rotation() const {
+    return parent_ ? parent_->rotation() + localRotation : localRotation;
+}
+
+void GameObject::SetRotation(float worldDegrees) {
+    localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
+}
+
+Vec2 GameObject::lossyScale() const {
+    return parent_ ? Scale(parent_->lossyScale(), localScale) : localScale;
+}
+
+Vec2 GameObject::TransformPoint(Vec2 local) const {
+    Vec2 p = Rotate(Scale(local, localScale), localRotation) + localPosition;
+    return parent_ ? parent_->TransformPoint(p) : p;
+}
+
+Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
+    Vec2 p = parent_ ? parent_->InverseTransformPoint(world) : world;
+    p = Rotate(p - localPosition, -localRotation);
+    return {localScale.x != 0 ? p.x / localScale.x : 0, localScale.y != 0 ? p.y / localScale.y : 0};
+}
+
+void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
+    assert(parent != this && "an object cannot be its own parent");
+    if (parent == parent_) return;
+    assert((!parent || !parent->IsChildOf(this)) && "SetParent would make a cycle");
+    Vec2 pos = position();
+    float rot = rotation();
+    Vec2 scale = lossyScale();
+    bool was = activeInHierarchy();
+    if (parent_) std::erase(parent_->children_, this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        Vec2 ps = parent_ ? parent_->lossyScale() : Vec2{1, 1};
+        localScale = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y};
+        SetRotation(rot);
+        SetPosition(pos);
+    }
+    if (born_ && !dead_ && was != activeInHierarchy()) engine_->SetHierarchyActive(this, was);
+}
+
+GameObject* GameObject::FindChild(const std::string& childName) const {
+    for (GameObject* c : children_)
+        if (c->name == childName) return c;
+    return nullptr;
+}
+
+int GameObject::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& s = parent_->children_;
+    return int(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void GameObject::SetAsLastSibling() {
+    if (!parent_) return;
+    std::erase(parent_->children_, this);
+    parent_->children_.push_back(this);
+}
+
+void GameObject::SetAsFirstSibling() {
+    if (!parent_) return;
+    std::erase(parent_->children_, this);
+    parent_->children_.insert(parent_->children_.begin(), this);
+}
+
+bool GameObject::IsChildOf(const GameObject* ancestor) const {
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        if (o == ancestor) return true;
+    return false;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component* c = component.get();
+    c->gameObject_ = this;
+    components_.push_back(std::move(component));
+    engine_->OnComponentAttached(c);
+}
+
+}  // namespace pk

@@ -1,0 +1,104 @@
+#include "engine/core/prefs.h"
+
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
+
+namespace pk {
+
+Prefs::Prefs(std::string path) : path_(std::move(path)) {
+    Load();
+}
+
+void Prefs::Load() {
+    values_.clear();
+    if (path_.empty()) return;
+    std::ifstream in(path_, std::ios::binary);
+    if (!in) return;  // no file yet: every key has its default
+    std::stringstream text;
+    text << in.rdbuf();
+    std::map<std::string, int> loaded;
+    bool ok = true;
+    try {
+        auto doc = nlohmann::json::parse(text.str());
+        if (!doc.is_object()) ok = false;
+        for (auto it = doc.begin(); ok && it != doc.end(); ++it) {
+            const auto& v = it.value();
+            if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
+                v.get<int64_t>() > std::numeric_limits<int>::max()) {
+                ok = false;
+                break;
+            }
+            loaded[it.key()] = int(v.get<int64_t>());
+        }
+    } catch (const nlohmann::json::exception&) {
+        ok = false;
+    }
+    if (!ok) {
+        std::string aside = path_ + ".damaged";
+        std::error_code ec;
+        std::filesystem::rename(path_, aside, ec);
+        log::Warning("preferences file " + path_ + " is damaged; using defaults (kept as " + aside +
+                     ")");
+        return;
+    }
+    values_ = std::move(loaded);
+}
+
+void Prefs::Save() const {
+    if (path_.empty()) return;
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : values_)
+        doc[k] = v;
+    std::string tmp = path_ + ".tmp";
+    std::string body = doc.dump(1) + "\n";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) {
+        log::Warning("cannot write preferences to " + tmp);
+        return;
+    }
+    bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(tmp, path_, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(tmp, ec);
+        log::Warning("cannot write preferences to " + path_);
+    }
+}
+
+int Prefs::GetInt(const std::string& key, int defaultValue) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? defaultValue : it->second;
+}
+
+void Prefs::SetInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end() && it->second == value) return;
+    values_[key] = value;
+    Save();
+}
+
+bool Prefs::HasKey(const std::string& key) const {
+    return values_.count(key) > 0;
+}
+
+void Prefs::DeleteKey(const std::string& key) {
+    if (values_.erase(key)) Save();
+}
+
+void Prefs::DeleteAll() {
+    values_.clear();
+    Save();
+}
+
+}  // namespace pk
