@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+
+namespace pk {
+namespace {
+
+struct Counter : Component {
+    int* updates = nullptr;
+    int* destroyed = nullptr;
+    void Update() override {
+        if (updates) ++*updates;
+    }
+    void OnDestroy() override {
+        if (destroyed) ++*destroyed;
+    }
+};
+
+TEST(DestroyTest, HandlesReportDestructionAtEndOfFrame) {
+    Engine engine;
+    GameObject* o = engine.CreateObject("unit");
+    GameObject* child = engine.CreateObject("bar", o);
+    Ref<GameObject> handle = o;
+    int updates = 0;
+    Ref<Counter> comp = child->AddComponent<Counter>();
+    comp->updates = &updates;
+    engine.Destroy(o);
+    // Still there until the frame ends, but already out of lookups.
+    EXPECT_TRUE(handle);
+    EXPECT_TRUE(o->destroyPending());
+    engine.Step(0.016f);
+    EXPECT_FALSE(handle);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(handle.get(), nullptr);
+    EXPECT_EQ(updates, 0) << "a component destroyed before the frame must not update";
+}
+
+TEST(DestroyTest, DestroyedDuringFrameGetsNoFurtherHooks) {
+    Engine engine;
+    GameObject* victim = engine.CreateObject("victim");
+    int destroyed = 0;
+    Counter* vc = victim->AddComponent<Counter>();
+    vc->destroyed = &destroyed;
+    struct Killer : Component {
+        GameObject* target;
+        void Update() override { engine().Destroy(target); }
+    };
+    // The killer is made after the victim, so the victim updates first in frame 1.
+    engine.CreateObject("killer")->AddComponent<Killer>()->target = victim;
+    Ref<Counter> handle = vc;
+    engine.Step(0.016f);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(DestroyTest, DelayedDestroyWaitsForEngineTime) {
+    Engine engine;
+    Ref<GameObject> o = engine.CreateObject("corpse");
+    engine.Destroy(o.get(), 1.5f);
+    int frames = 0;
+    while (o && frames < 1000) {
+        engine.Step(0.1f);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 15);
+}
+
+TEST(DestroyTest, RemovingAComponentKeepsTheObject) {
+    Engine engine;
+    GameObject* o = engine.CreateObject("o");
+    int destroyed = 0;
+    Counter* c = o->AddComponent<Counter>();
+    c->destroyed = &destroyed;
+    Ref<Counter> handle = c;
+    engine.Destroy(c);
+    EXPECT_EQ(o->GetComponent<Counter>(), nullptr);
+    engine.Step(0.016f);
+    EXPECT_FALSE(handle);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(engine.Find("o"), o);
+}
+
+TEST(DestroyTest, DestroyHookMayDestroyOthers) {
+    Engine engine;
+    struct Chain : Component {
+        GameObject* next = nullptr;
+        void OnDestroy() override {
+            if (next) engine().Destroy(next);
+        }
+    };
+    GameObject* a = engine.CreateObject("a");
+    GameObject* b = engine.CreateObject("b");
+    a->AddComponent<Chain>()->next = b;
+    Ref<GameObject> hb = b;
+    engine.Destroy(a);
+    engine.Step(0.016f);
+    EXPECT_FALSE(hb);
+    EXPECT_EQ(engine.objectCount(), 0);
+}
+
+}  // namespace
+}  // namespace pk

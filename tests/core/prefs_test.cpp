@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/log.h"
+#include "engine/core/prefs.h"
+
+namespace pk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("pk-prefs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "prefs.json").string();
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    fs::path dir;
+    std::string path;
+};
+
+TEST_F(PrefsTest, ValuesSurviveARestart) {
+    {
+        Prefs p(path);
+        EXPECT_EQ(p.GetInt("BGM", 1), 1);
+        p.SetInt("BGM", 0);
+        p.SetInt("Selected0", 12);
+        p.SetInt("stage", -3);
+    }
+    Prefs again(path);
+    EXPECT_EQ(again.GetInt("BGM", 1), 0);
+    EXPECT_EQ(again.GetInt("Selected0"), 12);
+    EXPECT_EQ(again.GetInt("stage"), -3);
+    EXPECT_FALSE(again.HasKey("SFX"));
+    again.DeleteKey("stage");
+    EXPECT_FALSE(Prefs(path).HasKey("stage"));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+}
+
+TEST_F(PrefsTest, DamagedFileGivesDefaultsAndAWarning) {
+    const char* damaged[] = {"{\"BGM\": 0, \"SF",   "not json at all",        "[1,2,3]",
+                             "{\"BGM\": \"loud\"}", "{\"BGM\": 99999999999}", ""};
+    for (const char* body : damaged) {
+        SCOPED_TRACE(body);
+        std::ofstream(path, std::ios::trunc) << body;
+        int warnings = 0;
+        auto previous = log::SetCapture([&](log::Level l, std::string_view) {
+            if (l == log::Level::Warning) ++warnings;
+        });
+        Prefs p(path);
+        log::SetCapture(previous);
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(p.GetInt("BGM", 1), 1);
+        // Writing again works and replaces the damaged file.
+        p.SetInt("BGM", 0);
+        EXPECT_EQ(Prefs(path).GetInt("BGM", 1), 0);
+        EXPECT_TRUE(fs::exists(path + ".damaged"));
+        fs::remove(path);
+    }
+}
+
+TEST_F(PrefsTest, UnwritableFolderKeepsValuesInMemory) {
+    Prefs p((dir / "missing" / "prefs.json").string());
+    auto previous = log::SetCapture([](log::Level, std::string_view) {});
+    p.SetInt("SFX", 0);
+    log::SetCapture(previous);
+    EXPECT_EQ(p.GetInt("SFX", 1), 0);
+}
+
+}  // namespace
+}  // namespace pk
