@@ -1,0 +1,38 @@
+#include "backend/store/connection_pool.h"
+
+namespace pk::backend {
+
+ConnectionPool::ConnectionPool(Factory factory, size_t maxConnections)
+    : factory_(std::move(factory)), max_(maxConnections == 0 ? 1 : maxConnections) {}
+
+ConnectionPool::Lease ConnectionPool::Acquire() {
+    std::unique_lock lock(mutex_);
+    available_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
+    if (!idle_.empty()) {
+        auto conn = std::move(idle_.back());
+        idle_.pop_back();
+        return Lease(*this, std::move(conn));
+    }
+    ++open_;
+    lock.unlock();
+    try {
+        return Lease(*this, factory_());
+    } catch (...) {
+        std::lock_guard relock(mutex_);
+        --open_;
+        available_.notify_one();
+        throw;
+    }
+}
+
+void ConnectionPool::Return(std::unique_ptr<SqlConnection> conn) {
+    std::lock_guard lock(mutex_);
+    if (conn->Broken()) {
+        --open_;
+    } else {
+        idle_.push_back(std::move(conn));
+    }
+    available_.notify_one();
+}
+
+}  // namespace pk::backend

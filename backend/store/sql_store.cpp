@@ -1,0 +1,455 @@
+#include "backend/store/sql_store.h"
+
+#include <algorithm>
+
+#include "backend/store/migrations.h"
+#include "backend/store/postgres_connection.h"
+#include "backend/store/random_id.h"
+#include "backend/store/sqlite_connection.h"
+
+namespace pk::backend {
+namespace {
+
+std::string S(std::string_view v) {
+    return std::string(v);
+}
+
+// Thrown inside a write transaction to roll it back and hand a result out.
+template <class T>
+struct Abort {
+    T result;
+};
+
+std::optional<AccountRecord> AccountFrom(const SqlResult& r) {
+    if (r.Empty()) return std::nullopt;
+    return AccountRecord{r.Text(0, 0), r.Text(0, 1), r.OptionalText(0, 2), r.Int(0, 3)};
+}
+
+constexpr const char* kAccountColumns = "account_id, entity_id, display_name, created_at";
+
+std::string AmountsText(const std::map<std::string, int64_t>& m) {
+    Json j = Json::object();
+    for (auto& [k, v] : m)
+        j[k] = v;
+    return j.dump();
+}
+
+std::map<std::string, int64_t> AmountsFrom(const std::string& text) {
+    std::map<std::string, int64_t> out;
+    Json j = Json::parse(text, nullptr, false);
+    if (j.is_object()) {
+        for (auto& [k, v] : j.items()) {
+            if (v.is_number_integer()) out[k] = v.get<int64_t>();
+        }
+    }
+    return out;
+}
+
+CatalogItem ItemFrom(const SqlResult& r, size_t row) {
+    return CatalogItem{r.Text(row, 0), r.Text(row, 1), AmountsFrom(r.Text(row, 2)),
+                       AmountsFrom(r.Text(row, 3))};
+}
+
+// One balance change with its ledger row; false when it would leave the allowed range.
+bool ApplyChange(SqlConnection& c, std::string_view accountId, const CurrencyChange& change,
+                 std::string_view reason, int64_t maxBalance, int64_t now, int64_t& balance) {
+    SqlResult r;
+    if (change.delta < 0) {
+        // The check and the subtraction are one statement: the row lock (PostgreSQL) or the
+        // write lock (SQLite) makes concurrent subtractions queue, each seeing the last one's
+        // result.
+        r = c.Exec(
+            "UPDATE balances SET balance = balance - $3"
+            " WHERE account_id = $1 AND currency = $2 AND balance >= $3 RETURNING balance",
+            {S(accountId), change.currency, -change.delta});
+    } else if (change.delta > 0) {
+        r = c.Exec(
+            "INSERT INTO balances (account_id, currency, balance) VALUES ($1, $2, $3)"
+            " ON CONFLICT (account_id, currency) DO UPDATE"
+            " SET balance = balances.balance + excluded.balance"
+            " WHERE balances.balance <= $4 - excluded.balance RETURNING balance",
+            {S(accountId), change.currency, change.delta, maxBalance});
+    } else {
+        r = c.Exec("SELECT balance FROM balances WHERE account_id = $1 AND currency = $2",
+                   {S(accountId), change.currency});
+        balance = r.Empty() ? 0 : r.Int(0, 0);
+        return true;
+    }
+    if (r.Empty()) return false;
+    balance = r.Int(0, 0);
+    c.Exec(
+        "INSERT INTO ledger (entry_id, account_id, currency, delta, balance, reason, created_at)"
+        " VALUES ($1, $2, $3, $4, $5, $6, $7)",
+        {RandomHex(16), S(accountId), change.currency, change.delta, balance, S(reason), now});
+    return true;
+}
+
+// Changes in currency order, so that two transactions lock balance rows in the same order.
+std::vector<CurrencyChange> Ordered(std::vector<CurrencyChange> changes) {
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](auto& a, auto& b) { return a.currency < b.currency; });
+    return changes;
+}
+
+// Applies every change or reports the first that fails (the caller then rolls back).
+CurrencyResult ApplyAll(SqlConnection& c, std::string_view accountId,
+                        const std::vector<CurrencyChange>& changes, std::string_view reason,
+                        int64_t maxBalance, int64_t now) {
+    CurrencyResult result;
+    for (const CurrencyChange& change : Ordered(changes)) {
+        int64_t balance = 0;
+        if (!ApplyChange(c, accountId, change, reason, maxBalance, now, balance)) {
+            result.status = change.delta < 0 ? CurrencyResult::Status::InsufficientFunds
+                                             : CurrencyResult::Status::OverLimit;
+            result.currency = change.currency;
+            return result;
+        }
+        result.balances[change.currency] = balance;
+    }
+    return result;
+}
+
+}  // namespace
+
+SqlStore::SqlStore(ConnectionPool::Factory factory, size_t maxConnections)
+    : pool_(std::move(factory), maxConnections) {
+    auto conn = pool_.Acquire();
+    RunMigrations(*conn);
+}
+
+template <class Fn>
+auto SqlStore::Run(Fn&& fn) {
+    auto conn = pool_.Acquire();
+    return fn(*conn);
+}
+
+// Runs fn in a write transaction; retried when the database asks for it (serialization
+// failures and dead-locks on PostgreSQL).
+template <class Fn>
+auto SqlStore::Transact(Fn&& fn) {
+    for (int attempt = 1;; ++attempt) {
+        auto conn = pool_.Acquire();
+        conn->Begin();
+        try {
+            auto result = fn(*conn);
+            conn->Commit();
+            return result;
+        } catch (const SqlError& e) {
+            conn->Rollback();
+            if (e.kind() != SqlError::Kind::Retry || attempt >= 5) throw;
+        } catch (...) {
+            conn->Rollback();
+            throw;
+        }
+    }
+}
+
+std::optional<AccountRecord> SqlStore::FindAccountByLogin(std::string_view kind,
+                                                          std::string_view identifier) {
+    return Run([&](SqlConnection& c) {
+        return AccountFrom(
+            c.Exec("SELECT a.account_id, a.entity_id, a.display_name, a.created_at FROM logins l"
+                   " JOIN accounts a ON a.account_id = l.account_id"
+                   " WHERE l.kind = $1 AND l.identifier = $2",
+                   {S(kind), S(identifier)}));
+    });
+}
+
+std::optional<AccountRecord> SqlStore::CreateAccount(const NewAccount& a) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            c.Exec("INSERT INTO accounts (account_id, entity_id, created_at) VALUES ($1, $2, $3)",
+                   {a.accountId, a.entityId, a.now});
+            c.Exec("INSERT INTO logins (kind, identifier, account_id) VALUES ($1, $2, $3)",
+                   {a.loginKind, a.loginIdentifier, a.accountId});
+            std::vector<CurrencyChange> start;
+            for (auto& [code, amount] : a.startingBalances) {
+                c.Exec("INSERT INTO balances (account_id, currency, balance) VALUES ($1, $2, 0)",
+                       {a.accountId, code});
+                if (amount > 0) start.push_back({code, amount});
+            }
+            ApplyAll(c, a.accountId, start, "starting balance", INT64_MAX, a.now);
+            return std::optional<AccountRecord>(
+                AccountRecord{a.accountId, a.entityId, std::nullopt, a.now});
+        });
+    } catch (const SqlError& e) {
+        if (e.kind() == SqlError::Kind::UniqueViolation) return std::nullopt;
+        throw;
+    }
+}
+
+std::optional<AccountRecord> SqlStore::FindAccount(std::string_view accountId) {
+    return Run([&](SqlConnection& c) {
+        return AccountFrom(c.Exec(
+            std::string("SELECT ") + kAccountColumns + " FROM accounts WHERE account_id = $1",
+            {S(accountId)}));
+    });
+}
+
+std::vector<std::string> SqlStore::LoginKinds(std::string_view accountId) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r =
+            c.Exec("SELECT kind FROM logins WHERE account_id = $1 ORDER BY kind", {S(accountId)});
+        std::vector<std::string> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out.push_back(r.Text(i, 0));
+        return out;
+    });
+}
+
+bool SqlStore::SetDisplayName(std::string_view accountId, std::string_view name,
+                              std::string_view nameKey) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            c.Exec("UPDATE accounts SET display_name = $2, name_key = $3 WHERE account_id = $1",
+                   {S(accountId), S(name), S(nameKey)});
+            return true;
+        });
+    } catch (const SqlError& e) {
+        if (e.kind() == SqlError::Kind::UniqueViolation) return false;
+        throw;
+    }
+}
+
+void SqlStore::CreateSession(std::string_view tokenHash, std::string_view accountId,
+                             int64_t expiresAt) {
+    Run([&](SqlConnection& c) {
+        c.Exec("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
+               {S(tokenHash), S(accountId), expiresAt});
+        return 0;
+    });
+}
+
+std::optional<SessionRecord> SqlStore::FindSession(std::string_view tokenHash) {
+    return Run([&](SqlConnection& c) -> std::optional<SessionRecord> {
+        SqlResult r = c.Exec(
+            "SELECT s.account_id, a.entity_id, s.expires_at FROM sessions s"
+            " JOIN accounts a ON a.account_id = s.account_id WHERE s.token_hash = $1",
+            {S(tokenHash)});
+        if (r.Empty()) return std::nullopt;
+        return SessionRecord{r.Text(0, 0), r.Text(0, 1), r.Int(0, 2)};
+    });
+}
+
+int64_t SqlStore::DeleteExpiredSessions(int64_t now) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r =
+            c.Exec("DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash", {now});
+        return static_cast<int64_t>(r.Rows());
+    });
+}
+
+std::map<std::string, std::string> SqlStore::GetObjects(std::string_view entityId) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r =
+            c.Exec("SELECT name, data FROM entity_objects WHERE entity_id = $1", {S(entityId)});
+        std::map<std::string, std::string> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out[r.Text(i, 0)] = r.Text(i, 1);
+        return out;
+    });
+}
+
+bool SqlStore::SetObjects(std::string_view entityId,
+                          const std::vector<std::pair<std::string, std::string>>& objects,
+                          size_t maxObjects, int64_t now) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            for (auto& [name, data] : objects) {
+                c.Exec(
+                    "INSERT INTO entity_objects (entity_id, name, data, updated_at)"
+                    " VALUES ($1, $2, $3, $4) ON CONFLICT (entity_id, name) DO UPDATE"
+                    " SET data = excluded.data, updated_at = excluded.updated_at",
+                    {S(entityId), name, data, now});
+            }
+            SqlResult count =
+                c.Exec("SELECT COUNT(*) FROM entity_objects WHERE entity_id = $1", {S(entityId)});
+            if (static_cast<size_t>(count.Int(0, 0)) > maxObjects) throw Abort<bool>{false};
+            return true;
+        });
+    } catch (const Abort<bool>& abort) {
+        return abort.result;
+    }
+}
+
+std::map<std::string, int64_t> SqlStore::ObjectSizes(std::string_view entityId) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r = c.Exec("SELECT name, LENGTH(data) FROM entity_objects WHERE entity_id = $1",
+                             {S(entityId)});
+        std::map<std::string, int64_t> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out[r.Text(i, 0)] = r.Int(i, 1);
+        return out;
+    });
+}
+
+std::vector<Statistic> SqlStore::GetStatistics(std::string_view accountId) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r =
+            c.Exec("SELECT name, value FROM statistics WHERE account_id = $1 ORDER BY name",
+                   {S(accountId)});
+        std::vector<Statistic> out;
+        for (size_t i = 0; i < r.Rows(); ++i) {
+            out.push_back({r.Text(i, 0), static_cast<int32_t>(r.Int(i, 1))});
+        }
+        return out;
+    });
+}
+
+bool SqlStore::UpdateStatistics(std::string_view accountId,
+                                const std::vector<Statistic>& statistics, size_t maxStatistics) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            for (const Statistic& s : statistics) {
+                c.Exec(
+                    "INSERT INTO statistics (account_id, name, value) VALUES ($1, $2, $3)"
+                    " ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value",
+                    {S(accountId), s.name, int64_t{s.value}});
+            }
+            SqlResult count =
+                c.Exec("SELECT COUNT(*) FROM statistics WHERE account_id = $1", {S(accountId)});
+            if (static_cast<size_t>(count.Int(0, 0)) > maxStatistics) throw Abort<bool>{false};
+            return true;
+        });
+    } catch (const Abort<bool>& abort) {
+        return abort.result;
+    }
+}
+
+std::map<std::string, int64_t> SqlStore::GetBalances(std::string_view accountId) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r =
+            c.Exec("SELECT currency, balance FROM balances WHERE account_id = $1", {S(accountId)});
+        std::map<std::string, int64_t> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out[r.Text(i, 0)] = r.Int(i, 1);
+        return out;
+    });
+}
+
+CurrencyResult SqlStore::ApplyCurrencyChanges(std::string_view accountId,
+                                              const std::vector<CurrencyChange>& changes,
+                                              std::string_view reason, int64_t maxBalance,
+                                              int64_t now) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            CurrencyResult result = ApplyAll(c, accountId, changes, reason, maxBalance, now);
+            if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
+            return result;
+        });
+    } catch (const Abort<CurrencyResult>& abort) {
+        return abort.result;
+    }
+}
+
+ReceiptResult SqlStore::CreditReceipt(const ReceiptRecord& receipt,
+                                      const std::vector<CurrencyChange>& grants,
+                                      int64_t maxBalance) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            ReceiptResult result;
+            // The order id is the primary key: a second insert of the same order does nothing,
+            // and on PostgreSQL waits for the first to commit before it decides.
+            SqlResult inserted = c.Exec(
+                "INSERT INTO receipts (order_id, account_id, product_id, currency_code, price,"
+                " created_at) VALUES ($1, $2, $3, $4, $5, $6)"
+                " ON CONFLICT (order_id) DO NOTHING RETURNING order_id",
+                {receipt.orderId, receipt.accountId, receipt.productId, receipt.currencyCode,
+                 receipt.price, receipt.now});
+            if (inserted.Empty()) {
+                SqlResult owner = c.Exec("SELECT account_id FROM receipts WHERE order_id = $1",
+                                         {receipt.orderId});
+                bool same = !owner.Empty() && owner.Text(0, 0) == receipt.accountId;
+                result.status = same ? ReceiptResult::Status::AlreadyCredited
+                                     : ReceiptResult::Status::OwnedByOtherAccount;
+                return result;
+            }
+            CurrencyResult applied =
+                ApplyAll(c, receipt.accountId, grants, "receipt " + receipt.orderId, maxBalance,
+                         receipt.now);
+            if (applied.status != CurrencyResult::Status::Ok) {
+                throw Abort<ReceiptResult>{{ReceiptResult::Status::OverLimit, {}}};
+            }
+            result.balances = applied.balances;
+            return result;
+        });
+    } catch (const Abort<ReceiptResult>& abort) {
+        return abort.result;
+    }
+}
+
+std::map<std::string, std::string> SqlStore::GetTitleData() {
+    return Run([&](SqlConnection& c) {
+        SqlResult r = c.Exec("SELECT data_key, data_value FROM title_data");
+        std::map<std::string, std::string> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out[r.Text(i, 0)] = r.Text(i, 1);
+        return out;
+    });
+}
+
+void SqlStore::SetTitleData(const std::map<std::string, std::string>& data, bool replaceAll) {
+    Transact([&](SqlConnection& c) {
+        if (replaceAll) c.Exec("DELETE FROM title_data");
+        for (auto& [key, value] : data) {
+            c.Exec(
+                "INSERT INTO title_data (data_key, data_value) VALUES ($1, $2)"
+                " ON CONFLICT (data_key) DO UPDATE SET data_value = excluded.data_value",
+                {key, value});
+        }
+        return 0;
+    });
+}
+
+std::vector<CatalogItem> SqlStore::GetCatalog() {
+    return Run([&](SqlConnection& c) {
+        SqlResult r = c.Exec(
+            "SELECT item_id, display_name, prices, grants FROM catalog_items ORDER BY position");
+        std::vector<CatalogItem> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out.push_back(ItemFrom(r, i));
+        return out;
+    });
+}
+
+std::optional<CatalogItem> SqlStore::FindCatalogItem(std::string_view itemId) {
+    return Run([&](SqlConnection& c) -> std::optional<CatalogItem> {
+        SqlResult r = c.Exec(
+            "SELECT item_id, display_name, prices, grants FROM catalog_items WHERE item_id = $1",
+            {S(itemId)});
+        if (r.Empty()) return std::nullopt;
+        return ItemFrom(r, 0);
+    });
+}
+
+void SqlStore::SetCatalog(const std::vector<CatalogItem>& items) {
+    Transact([&](SqlConnection& c) {
+        c.Exec("DELETE FROM catalog_items");
+        int64_t position = 0;
+        for (const CatalogItem& item : items) {
+            c.Exec(
+                "INSERT INTO catalog_items (item_id, position, display_name, prices, grants)"
+                " VALUES ($1, $2, $3, $4, $5)",
+                {item.itemId, position++, item.displayName, AmountsText(item.prices),
+                 AmountsText(item.grants)});
+        }
+        return 0;
+    });
+}
+
+std::unique_ptr<Store> OpenStore(const std::string& url, size_t maxConnections) {
+    if (url.rfind("sqlite:", 0) == 0) {
+        std::string path = url.substr(7);
+        if (path.empty()) throw SqlError(SqlError::Kind::Other, "sqlite: needs a file path");
+        auto writeLock = std::make_shared<std::mutex>();
+        return std::make_unique<SqlStore>([path, writeLock] { return OpenSqlite(path, writeLock); },
+                                          maxConnections);
+    }
+    if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
+        return std::make_unique<SqlStore>([url] { return OpenPostgres(url); }, maxConnections);
+    }
+    throw SqlError(SqlError::Kind::Other,
+                   "unknown database URL; use sqlite:PATH or postgresql://USER@HOST:PORT/DB");
+}
+
+}  // namespace pk::backend

@@ -1,0 +1,62 @@
+#pragma once
+#include <memory>
+
+#include "backend/store/connection_pool.h"
+#include "backend/store/store.h"
+
+namespace pk::backend {
+
+// The Store in portable SQL over a pool of SQLite or PostgreSQL connections.
+class SqlStore : public Store {
+  public:
+    SqlStore(ConnectionPool::Factory factory, size_t maxConnections);
+
+    std::optional<AccountRecord> FindAccountByLogin(std::string_view kind,
+                                                    std::string_view identifier) override;
+    std::optional<AccountRecord> CreateAccount(const NewAccount& account) override;
+    std::optional<AccountRecord> FindAccount(std::string_view accountId) override;
+    std::vector<std::string> LoginKinds(std::string_view accountId) override;
+    bool SetDisplayName(std::string_view accountId, std::string_view name,
+                        std::string_view nameKey) override;
+
+    void CreateSession(std::string_view tokenHash, std::string_view accountId,
+                       int64_t expiresAt) override;
+    std::optional<SessionRecord> FindSession(std::string_view tokenHash) override;
+    int64_t DeleteExpiredSessions(int64_t now) override;
+
+    std::map<std::string, std::string> GetObjects(std::string_view entityId) override;
+    bool SetObjects(std::string_view entityId,
+                    const std::vector<std::pair<std::string, std::string>>& objects,
+                    size_t maxObjects, int64_t now) override;
+    std::map<std::string, int64_t> ObjectSizes(std::string_view entityId) override;
+
+    std::vector<Statistic> GetStatistics(std::string_view accountId) override;
+    bool UpdateStatistics(std::string_view accountId, const std::vector<Statistic>& statistics,
+                          size_t maxStatistics) override;
+
+    std::map<std::string, int64_t> GetBalances(std::string_view accountId) override;
+    CurrencyResult ApplyCurrencyChanges(std::string_view accountId,
+                                        const std::vector<CurrencyChange>& changes,
+                                        std::string_view reason, int64_t maxBalance,
+                                        int64_t now) override;
+    ReceiptResult CreditReceipt(const ReceiptRecord& receipt,
+                                const std::vector<CurrencyChange>& grants,
+                                int64_t maxBalance) override;
+
+    std::map<std::string, std::string> GetTitleData() override;
+    void SetTitleData(const std::map<std::string, std::string>& data, bool replaceAll) override;
+    std::vector<CatalogItem> GetCatalog() override;
+    std::optional<CatalogItem> FindCatalogItem(std::string_view itemId) override;
+    void SetCatalog(const std::vector<CatalogItem>& items) override;
+
+  private:
+    // One statement or a few reads on a pooled connection, each statement on its own.
+    template <class Fn>
+    auto Run(Fn&& fn);
+    template <class Fn>
+    auto Transact(Fn&& fn);
+
+    ConnectionPool pool_;
+};
+
+}  // namespace pk::backend

@@ -1,0 +1,145 @@
+#include "backend/store/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+namespace pk::backend {
+namespace {
+
+class SqliteConnection : public SqlConnection {
+  public:
+    SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> writeLock)
+        : writeLock_(std::move(writeLock)) {
+        int rc = sqlite3_open_v2(path.c_str(), &db_,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw SqlError(SqlError::Kind::Unavailable,
+                           "cannot open SQLite database " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 10000);
+        // WAL with synchronous=NORMAL: a commit has written its WAL frames to the operating
+        // system before it returns, so a killed process (SIGKILL, crash) loses no acknowledged
+        // write. Only a power loss or kernel crash can lose the last commits before a
+        // checkpoint; servers that must survive that run on PostgreSQL.
+        ExecScript("PRAGMA journal_mode=WAL");
+        ExecScript("PRAGMA synchronous=NORMAL");
+        ExecScript("PRAGMA foreign_keys=ON");
+    }
+
+    ~SqliteConnection() override {
+        for (auto& [sql, stmt] : statements_)
+            sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params) override {
+        sqlite3_stmt* stmt = Prepare(sql);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (size_t i = 0; i < params.size(); ++i) {
+            std::string name = "$" + std::to_string(i + 1);
+            int index = sqlite3_bind_parameter_index(stmt, name.c_str());
+            if (index == 0) continue;  // a parameter the statement does not use
+            const SqlParam& p = params[i];
+            if (auto* n = std::get_if<int64_t>(&p)) {
+                sqlite3_bind_int64(stmt, index, *n);
+            } else if (auto* s = std::get_if<std::string>(&p)) {
+                sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()),
+                                  SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_null(stmt, index);
+            }
+        }
+        SqlResult result;
+        int columns = sqlite3_column_count(stmt);
+        for (;;) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                sqlite3_reset(stmt);
+                Fail(rc);
+            }
+            std::vector<std::optional<std::string>> row(columns);
+            for (int c = 0; c < columns; ++c) {
+                if (sqlite3_column_type(stmt, c) == SQLITE_NULL) continue;
+                auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                row[c] = std::string(text, sqlite3_column_bytes(stmt, c));
+            }
+            result.AddRow(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        return result;
+    }
+
+    void Begin() override {
+        lock_ = std::unique_lock(*writeLock_);
+        try {
+            ExecScript("BEGIN IMMEDIATE");
+        } catch (...) {
+            lock_ = {};
+            throw;
+        }
+    }
+
+    void Commit() override {
+        ExecScript("COMMIT");
+        lock_ = {};
+    }
+
+    void Rollback() override {
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        lock_ = {};
+    }
+
+    void LockForMigration() override {}  // BEGIN IMMEDIATE already excludes other writers
+    bool Broken() const override { return false; }
+
+  private:
+    sqlite3_stmt* Prepare(std::string_view sql) {
+        std::string key(sql);
+        auto it = statements_.find(key);
+        if (it != statements_.end()) return it->second;
+        sqlite3_stmt* stmt = nullptr;
+        int rc = sqlite3_prepare_v3(db_, key.c_str(), static_cast<int>(key.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        if (rc != SQLITE_OK) Fail(rc);
+        statements_.emplace(std::move(key), stmt);
+        return stmt;
+    }
+
+    void ExecScript(const char* sql) {
+        int rc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK) Fail(rc);
+    }
+
+    [[noreturn]] void Fail(int rc) {
+        int extended = sqlite3_extended_errcode(db_);
+        std::string message = std::string("SQLite: ") + sqlite3_errmsg(db_);
+        if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY) {
+            throw SqlError(SqlError::Kind::UniqueViolation, message);
+        }
+        if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
+            throw SqlError(SqlError::Kind::Unavailable, message);
+        }
+        throw SqlError(SqlError::Kind::Other, message);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::shared_ptr<std::mutex> writeLock_;
+    std::unique_lock<std::mutex> lock_;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path,
+                                          std::shared_ptr<std::mutex> writeLock) {
+    return std::make_unique<SqliteConnection>(path, std::move(writeLock));
+}
+
+}  // namespace pk::backend

@@ -1,0 +1,133 @@
+#pragma once
+// The backend's storage: every read and write of player and title state. One interface, one
+// implementation in portable SQL (sql_store.h) over SQLite or PostgreSQL. Each call is its own
+// transaction; none keeps state between calls, so several servers can share one database.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "backend/api/types.h"
+
+namespace pk::backend {
+
+struct AccountRecord {
+    std::string accountId;
+    std::string entityId;
+    std::optional<std::string> displayName;
+    int64_t createdAt = 0;
+};
+
+struct NewAccount {
+    std::string accountId;
+    std::string entityId;
+    std::string loginKind;  // "custom", "device", "games"
+    std::string loginIdentifier;
+    std::map<std::string, int64_t> startingBalances;
+    int64_t now = 0;
+};
+
+struct SessionRecord {
+    std::string accountId;
+    std::string entityId;
+    int64_t expiresAt = 0;
+};
+
+// One change of one balance; negative deltas are subtractions.
+struct CurrencyChange {
+    std::string currency;
+    int64_t delta = 0;
+};
+
+struct CurrencyResult {
+    enum class Status { Ok, InsufficientFunds, OverLimit };
+    Status status = Status::Ok;
+    std::string currency;                     // the currency that failed
+    std::map<std::string, int64_t> balances;  // new balances of the changed currencies
+};
+
+struct ReceiptRecord {
+    std::string orderId;
+    std::string accountId;
+    std::string productId;
+    std::string currencyCode;
+    int64_t price = 0;
+    int64_t now = 0;
+};
+
+struct ReceiptResult {
+    enum class Status { Credited, AlreadyCredited, OwnedByOtherAccount, OverLimit };
+    Status status = Status::Credited;
+    std::map<std::string, int64_t> balances;
+};
+
+class Store {
+  public:
+    virtual ~Store() = default;
+
+    // --- Accounts
+    virtual std::optional<AccountRecord> FindAccountByLogin(std::string_view kind,
+                                                            std::string_view identifier) = 0;
+    // Account, its login and its starting balances in one transaction; nullopt when the login
+    // exists already (another request created it first).
+    virtual std::optional<AccountRecord> CreateAccount(const NewAccount& account) = 0;
+    virtual std::optional<AccountRecord> FindAccount(std::string_view accountId) = 0;
+    virtual std::vector<std::string> LoginKinds(std::string_view accountId) = 0;
+    // nameKey is the name folded for the case-insensitive uniqueness check; false when another
+    // account has it.
+    virtual bool SetDisplayName(std::string_view accountId, std::string_view name,
+                                std::string_view nameKey) = 0;
+
+    // --- Sessions (by the hash of the token; the token itself is never stored)
+    virtual void CreateSession(std::string_view tokenHash, std::string_view accountId,
+                               int64_t expiresAt) = 0;
+    virtual std::optional<SessionRecord> FindSession(std::string_view tokenHash) = 0;
+    virtual int64_t DeleteExpiredSessions(int64_t now) = 0;
+
+    // --- Stored objects: name -> JSON text
+    virtual std::map<std::string, std::string> GetObjects(std::string_view entityId) = 0;
+    // All or nothing; false (and nothing written) when the entity would then hold more than
+    // maxObjects objects.
+    virtual bool SetObjects(std::string_view entityId,
+                            const std::vector<std::pair<std::string, std::string>>& objects,
+                            size_t maxObjects, int64_t now) = 0;
+    virtual std::map<std::string, int64_t> ObjectSizes(std::string_view entityId) = 0;
+
+    // --- Statistics
+    virtual std::vector<Statistic> GetStatistics(std::string_view accountId) = 0;
+    // All or nothing; false when the account would then hold more than maxStatistics.
+    virtual bool UpdateStatistics(std::string_view accountId,
+                                  const std::vector<Statistic>& statistics,
+                                  size_t maxStatistics) = 0;
+
+    // --- Currency
+    virtual std::map<std::string, int64_t> GetBalances(std::string_view accountId) = 0;
+    // All changes or none, in one transaction, each with its ledger row. A subtraction and its
+    // check are one conditional update, so concurrent calls never take a balance below zero;
+    // no balance goes above maxBalance.
+    virtual CurrencyResult ApplyCurrencyChanges(std::string_view accountId,
+                                                const std::vector<CurrencyChange>& changes,
+                                                std::string_view reason, int64_t maxBalance,
+                                                int64_t now) = 0;
+    // Records the order and applies its grants in one transaction, once per order id.
+    virtual ReceiptResult CreditReceipt(const ReceiptRecord& receipt,
+                                        const std::vector<CurrencyChange>& grants,
+                                        int64_t maxBalance) = 0;
+
+    // --- Title data and catalog
+    virtual std::map<std::string, std::string> GetTitleData() = 0;
+    virtual void SetTitleData(const std::map<std::string, std::string>& data, bool replaceAll) = 0;
+    virtual std::vector<CatalogItem> GetCatalog() = 0;
+    virtual std::optional<CatalogItem> FindCatalogItem(std::string_view itemId) = 0;
+    virtual void SetCatalog(const std::vector<CatalogItem>& items) = 0;
+};
+
+// "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Runs the migrations. Throws
+// SqlError with a readable message when the database cannot be opened. maxConnections bounds
+// the pool (the server's thread count is a good value).
+std::unique_ptr<Store> OpenStore(const std::string& url, size_t maxConnections = 16);
+
+}  // namespace pk::backend
