@@ -1,0 +1,106 @@
+#include "engine/physics/physics_world.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cassert>
+#include <unordered_map>
+
+#include "engine/core/engine.h"
+#include "engine/physics/circle_collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+
+namespace pk {
+
+namespace {
+
+// One world per engine. The registry holds it weakly: the engine's fixed-step system and the
+// components with bodies own it, so it goes when the engine has gone, and an engine made
+// later at the same address gets a fresh one.
+std::unordered_map<const Engine*, std::weak_ptr<PhysicsWorld>>& Registry() {
+    static std::unordered_map<const Engine*, std::weak_ptr<PhysicsWorld>> registry;
+    return registry;
+}
+
+template <class T>
+void EraseOne(std::vector<T*>& list, T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+std::shared_ptr<PhysicsWorld> PhysicsWorld::For(Engine& engine) {
+    if (auto world = Existing(engine)) return world;
+    auto world = std::make_shared<PhysicsWorld>();
+    Registry()[&engine] = world;
+    // The system keeps the world alive as long as the engine; it runs after the FixedUpdate
+    // hooks of each step, with the fixed step length.
+    engine.AddSystem(Engine::SystemPhase::FixedStep,
+                     [world, &engine] { world->Step(engine.time.fixedDeltaTime); });
+    return world;
+}
+
+std::shared_ptr<PhysicsWorld> PhysicsWorld::Existing(const Engine& engine) {
+    auto& registry = Registry();
+    auto it = registry.find(&engine);
+    if (it == registry.end()) return nullptr;
+    if (auto world = it->second.lock()) return world;
+    registry.erase(it);
+    return nullptr;
+}
+
+PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+int PhysicsWorld::bodyCount() const {
+    return world_->GetBodyCount();
+}
+
+b2Body* PhysicsWorld::CreateBody(const b2BodyDef& def) {
+    assert(!world_->IsLocked() && "physics bodies cannot be made inside the Box2D step");
+    return world_->CreateBody(&def);
+}
+
+void PhysicsWorld::DestroyBody(b2Body* body) {
+    assert(!world_->IsLocked() && "physics bodies cannot be destroyed inside the Box2D step");
+    world_->DestroyBody(body);
+}
+
+void PhysicsWorld::Register(Rigidbody2D* body) {
+    rigidbodies_.push_back(body);
+}
+
+void PhysicsWorld::Unregister(Rigidbody2D* body) {
+    EraseOne(rigidbodies_, body);
+}
+
+void PhysicsWorld::Register(CircleCollider2D* collider) {
+    colliders_.push_back(collider);
+}
+
+void PhysicsWorld::Unregister(CircleCollider2D* collider) {
+    EraseOne(colliders_, collider);
+}
+
+void PhysicsWorld::SyncTransforms() {
+    // Bodies first: a collider's shape is placed relative to its body.
+    for (Rigidbody2D* body : rigidbodies_)
+        body->SyncFromObject();
+    for (CircleCollider2D* collider : colliders_)
+        collider->SyncFromObject();
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (dt <= 0) return;
+    SyncTransforms();
+    for (Rigidbody2D* body : rigidbodies_)
+        body->BeginStep(dt);
+    world_->Step(dt, kVelocityIterations, kPositionIterations);
+    for (Rigidbody2D* body : rigidbodies_)
+        body->EndStep();
+    ++stepCount_;
+}
+
+}  // namespace pk
