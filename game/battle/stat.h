@@ -4,6 +4,8 @@
 // name ends in its three-digit unit number, and is friendly when its parent is "Player Team".
 // A deployed unit's numbers follow from the player's record and the balance row at creation;
 // an enemy's from SetEnemyStat with the battle clock. Only currentHP changes afterwards.
+#include <string>
+
 #include "engine/core/component.h"
 #include "game/data/game_types.h"
 

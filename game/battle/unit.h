@@ -3,11 +3,13 @@
 // side once a second, walks to it in the physics step, attacks it in reach (a melee blow, an
 // arrow or a magic bolt, landing one attack interval after the swing), takes damage and dies.
 // The base (state isNotUnit) never walks and shoots its nearest enemy every 1.5 seconds.
-#include <string>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/physics/physics2d.h"
 
 namespace pk {
 class Animator;
@@ -37,7 +39,7 @@ class Unit : public Component {
 
     float timer = 0;          // since the last target search
     float attackTimer = 100;  // in attack since the last attack; large so the first is at once
-    int hit = 0;              // colliders the last obstacle ray met
+    std::vector<RaycastHit2D> hit;              // scratch: the last obstacle ray's hits
     UnitState state = UnitState::idle;          // isNotUnit is set on the base's object
     AttackType attackType = AttackType::melee;  // template-set
     Ref<Animator> characterRig;                 // the rig's animation controller
@@ -50,14 +52,15 @@ class Unit : public Component {
     Ref<Rigidbody2D> rigid;
     Ref<HPSlider> hpBarSlider;
     float changeAxis = kSideStep;  // +75 or -75, drawn each time the unit is enabled
-    int layerMask = 0;             // the own side's layer only
+    uint32_t layerMask = 0;        // the own side's layer only
 
     void SetState(UnitState state);
     // Sets that unit's bar to its currentHP / hp.
     void SetHPBar(Unit* unit);
     // Damage rule of a hit: lowers the target's hit points, kills it at 0 or below, and ends
-    // the battle instead when the target is the base.
-    static void ApplyDamage(Unit* target, float damage);
+    // the battle instead when the target is the base (its hit points then stay). True when the
+    // target lives on with the lowered hit points.
+    static bool ApplyDamage(Unit* target, float damage);
 
     void FindTarget();
     bool CheckTarget();
@@ -81,7 +84,8 @@ class Unit : public Component {
 
   private:
     void Shoot();
-    int CastObstacleRay() const;
+    void Die();
+    int CastObstacleRay();
     Ref<CircleCollider2D> collider_;
 };
 

@@ -1,0 +1,98 @@
+#include "game/battle/in_game_controller.h"
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "game/battle/enemy_controller.h"
+#include "game/battle/game_over_panel.h"
+#include "game/battle/hp_slider.h"
+#include "game/data/data_controller.h"
+
+namespace pk::game {
+
+Ref<InGameController> InGameController::Instance;
+
+void InGameController::Awake() {
+    Instance = this;
+}
+
+void InGameController::OnDestroy() {
+    if (Instance.get() == this) Instance.reset();
+}
+
+void InGameController::Start() {
+    GameStart();
+}
+
+void InGameController::Update() {
+    Timer();
+}
+
+void InGameController::GameStart() {
+    if (gameState) return;
+    DataController* data = DataController::Instance.get();
+    if (!data) return;
+    stage = data->stage;
+    if (stage < 0 || stage >= int(data->StageInfo.size())) {
+        data->MakeFloatingText("Error");
+        return;
+    }
+    enemyUnitInfo = data->StageInfo[stage];
+    time = 0;
+    killedEnemiesCount = 0;
+    enemyList.clear();
+    friendlyList.clear();
+    friendlyList.push_back(player);
+    gameState = true;
+    ingameGold = kStartGold;
+    maxUnitCount = kStartUnitCount;
+}
+
+void InGameController::Timer() {
+    if (!gameState) return;
+    if (time < kClearTime) {
+        time += engine().time.deltaTime;
+    } else {
+        time = kClearTime;
+        GameOver();
+    }
+}
+
+void InGameController::GameOver() {
+    if (!gameState) return;
+    if (enemyController) enemyController->AllDisable();
+    gameState = false;
+    if (gameOverPanel) gameOverPanel->SetActive(true);
+    bool isClear = time >= kClearTime;
+    float r = isClear ? engine().random.Range(3.5f, 4.5f) : engine().random.Range(2.0f, 3.0f);
+    float growth = std::pow(1.035f, float(stage));
+    int gold = RoundToInt((r * float(killedEnemiesCount) + 100.0f) * growth);
+    if (isClear) time = kClearTime;
+    if (gameOver) gameOver->OnGameOverPanel(isClear, gold, stage);
+}
+
+void InGameController::LevelUp() {
+    int price = maxUnitCount * kUnitPriceStep;
+    if (ingameGold < price) return;
+    ingameGold -= price;
+    ++maxUnitCount;
+}
+
+HPSlider* InGameController::GetHPBar(bool isFriendly, GameObject* unit) {
+    const Template& bar = isFriendly ? friendlyHPBar : enemyHPBar;
+    if (!bar || !canvas || !unit) return nullptr;
+    Vec2 screen = unit->position();
+    if (Camera* cam = Camera::main()) screen = cam->WorldToScreenPoint(unit->position());
+    GameObject* copy =
+        engine().Instantiate(bar, screen + Vec2{0, kHPBarOffsetPixels}, 0, canvas.get());
+    HPSlider* slider = copy->GetComponent<HPSlider>();
+    if (slider) slider->SetTranform(unit);
+    return slider;
+}
+
+void InGameController::SetPause(bool gameState) {
+    this->gameState = gameState;
+}
+
+}  // namespace pk::game
