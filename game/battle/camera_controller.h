@@ -1,0 +1,61 @@
+#pragma once
+// The battle camera: one finger pans, two fingers pinch-zoom about the point between them,
+// and on a desktop the mouse wheel zooms about the cursor. The view is clamped over the field
+// for the present zoom. Touches are ignored while a unit card is pressed, while the battle is
+// not running, and while three or more fingers touch.
+#include <optional>
+
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace pk {
+class Camera;
+}
+
+namespace pk::game {
+
+class CameraController : public Component {
+  public:
+    static constexpr float kMinSize = 10;
+    static constexpr float kMaxSize = 23;
+    static constexpr float kEdgeMargin = 0.5f;     // times the size, past every edge
+    static constexpr float kTopReduction = 0.38f;  // times the size, off the top limit
+    static constexpr float kDepth = -10;
+    static constexpr float kWheelStep = 0.9f;  // size factor per wheel notch towards the view
+
+    // True while a unit card is pressed (set by the cards).
+    static bool isUIClicked;
+
+    Ref<Camera> inGameCamera;
+    float screenX = 0;  // half the view's width, world units
+    float screenY = 0;  // half the view's height (the orthographic size)
+    std::optional<Vec2> touchPrevPos[2];
+    Vec2 touchPrevVector;
+    float touchPrevDist = 0;
+    int mapSize = 20;
+
+    // Clamps the camera over the field for its present size.
+    void MoveLimit();
+
+    struct Bounds {
+        float xMin, xMax, yMin, yMax;
+    };
+    // The range of the camera centre for this size, field half-side and screen aspect
+    // (width / height).
+    static Bounds LimitsFor(float size, int mapSize, float aspect);
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void LateUpdate() override;
+
+  private:
+    void Pan(Vec2 finger);
+    void Pinch(Vec2 a, Vec2 b);
+    void WheelZoom(Vec2 cursor, float amount);
+    void MoveBy(Vec2 worldDelta);
+    Vec2 ScreenPixels() const;
+};
+
+}  // namespace pk::game
