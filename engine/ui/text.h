@@ -1,0 +1,35 @@
+#pragma once
+// A text label: UTF-8 (Korean included), drawn by the render layer with its font. The UI
+// layer loads no fonts; where it needs a text's size it asks the measure function, which the
+// render layer installs (SetMeasure). Until then an estimate from the font size is used.
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engine/ui/graphic.h"
+
+namespace pk {
+
+class Text : public Graphic {
+  public:
+    std::string text;   // UTF-8; '\n' breaks lines
+    int fontSize = 40;  // canvas units
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;       // break lines at the rectangle's width; false: overflow
+    float lineSpacing = 1;  // line height = fontSize * lineSpacing
+    bool bold = false;
+
+    // Size the text needs in canvas units: wrapped to this rectangle's width when wrap is on.
+    Vec2 PreferredSize() const;
+
+    // Measures UTF-8 text at a font size, wrapped to wrapWidth (<= 0: no wrapping), in canvas
+    // units.
+    using Measure = std::function<Vec2(std::string_view utf8, int fontSize, float wrapWidth)>;
+    static void SetMeasure(Measure measure);  // empty: back to the estimate
+    static Vec2 MeasureText(std::string_view utf8, int fontSize, float wrapWidth);
+    // The estimate: half the font size per narrow (ASCII) character, the full font size per
+    // wide one (Hangul, CJK), one font size per line.
+    static Vec2 EstimateText(std::string_view utf8, int fontSize, float wrapWidth);
+};
+
+}  // namespace pk
