@@ -1,0 +1,49 @@
+#pragma once
+// Routes one call, by operation path, to the service: reads and checks the body, checks the
+// session or operator key, runs the call and writes the answer or the error. The HTTP server
+// and the embedded client both go through here, so both behave the same.
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "backend/api/json.h"
+#include "backend/service/service.h"
+
+namespace pk::backend {
+
+struct Reply {
+    int status = 200;  // HTTP status
+    std::string body;  // the answer, or {code, name, message}
+    bool ok() const { return status == 200; }
+};
+
+class Dispatcher {
+  public:
+    // Internal failures (database errors and the like) are reported to `logError` in full and
+    // to the caller only as InternalError or ServiceUnavailable.
+    using ErrorLog = std::function<void(const std::string& line)>;
+    Dispatcher(Service& service, ErrorLog logError, size_t maxBodyBytes = limits::kBodyBytes);
+
+    Reply Handle(std::string_view path, std::string_view sessionToken, std::string_view operatorKey,
+                 std::string_view body) const;
+
+    static Reply ErrorReply(const Error& error);
+
+  private:
+    using Route = std::function<Json(std::string_view token, std::string_view operatorKey,
+                                     std::string_view body)>;
+    template <class Request, class Answer>
+    void Public(std::string_view path, Answer (Service::*call)(const Request&));
+    template <class Request, class Answer>
+    void Player(std::string_view path, Answer (Service::*call)(const Caller&, const Request&));
+    template <class Request, class Answer>
+    void Operator(std::string_view path, Answer (Service::*call)(const Request&));
+
+    Service& service_;
+    ErrorLog logError_;
+    size_t maxBodyBytes_;
+    std::unordered_map<std::string, Route> routes_;
+};
+
+}  // namespace pk::backend

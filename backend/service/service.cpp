@@ -1,0 +1,395 @@
+#include "backend/service/service.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <ctime>
+
+#include "backend/api/json.h"
+#include "backend/service/name_rules.h"
+#include "backend/service/receipt_verifier.h"
+#include "backend/store/random_id.h"
+#include "engine/platform/games_auth_code.h"
+
+namespace pk::backend {
+namespace {
+
+// Real money is paid through the phone store, never from a balance.
+constexpr const char* kRealMoney = "RM";
+
+std::string Sha256Hex(std::string_view text) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
+    static const char kDigits[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex.push_back(kDigits[digest[i] >> 4]);
+        hex.push_back(kDigits[digest[i] & 15]);
+    }
+    return hex;
+}
+
+bool IsSessionToken(std::string_view token) {
+    if (token.size() != 64) return false;
+    for (char c : token) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    }
+    return true;
+}
+
+[[noreturn]] void Fail(ErrorCode code, const std::string& message) {
+    throw ApiError(code, message);
+}
+
+std::string Quoted(std::string_view s) {
+    return "\"" + std::string(s) + "\"";
+}
+
+void FailCurrency(const CurrencyResult& result) {
+    if (result.status == CurrencyResult::Status::InsufficientFunds) {
+        Fail(ErrorCode::InsufficientFunds, "the balance of " + result.currency + " is too low");
+    }
+    Fail(ErrorCode::BalanceLimitExceeded, "the balance of " + result.currency + " would exceed " +
+                                              std::to_string(limits::kMaxAmount));
+}
+
+// The order key of a store purchase: its order id, or the purchase token for test purchases,
+// which carry none.
+std::string OrderKey(const Json& receipt) {
+    for (const char* key : {"orderId", "purchaseToken"}) {
+        auto it = receipt.find(key);
+        if (it != receipt.end() && it->is_string() && !it->get_ref<const std::string&>().empty()) {
+            const auto& value = it->get_ref<const std::string&>();
+            if (value.size() > 256 || !IsValidUtf8(value) || HasControlCharacter(value)) {
+                Fail(ErrorCode::InvalidReceipt,
+                     std::string("the receipt's ") + key + " is not a valid identifier");
+            }
+            return value;
+        }
+    }
+    Fail(ErrorCode::InvalidReceipt, "the receipt has no orderId");
+}
+
+}  // namespace
+
+Service::Service(Store& store, Settings settings, Clock clock)
+    : store_(store), settings_(std::move(settings)), clock_(std::move(clock)) {
+    if (!clock_) clock_ = [] { return static_cast<int64_t>(std::time(nullptr)); };
+    if (!settings_.storePublicKey.empty()) {
+        receipts_ = std::make_unique<ReceiptVerifier>(settings_.storePublicKey);
+    }
+}
+
+Service::~Service() = default;
+
+// --- Logins
+
+LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
+                           const std::string& identifier) {
+    if (options.titleId != settings_.titleId) {
+        Fail(ErrorCode::InvalidTitleId,
+             "this server does not serve the title " + Quoted(options.titleId));
+    }
+    int64_t now = clock_();
+    std::optional<AccountRecord> account = store_.FindAccountByLogin(kind, identifier);
+    bool created = false;
+    if (!account) {
+        if (!options.createAccount) {
+            Fail(ErrorCode::AccountNotFound, "no account has this login; ask to create one");
+        }
+        account = store_.CreateAccount(NewAccount{RandomHex(8), RandomHex(8), kind, identifier,
+                                                  settings_.startingBalances, now});
+        created = account.has_value();
+        // Another request created it between our look-up and our insert.
+        if (!account) account = store_.FindAccountByLogin(kind, identifier);
+        if (!account) Fail(ErrorCode::InternalError, "the account could not be created");
+    }
+    std::string token = RandomHex(32);
+    int64_t expiresAt = now + settings_.sessionLifetimeSeconds;
+    store_.CreateSession(Sha256Hex(token), account->accountId, expiresAt);
+
+    LoginAnswer answer;
+    answer.accountId = account->accountId;
+    answer.sessionToken = token;
+    answer.sessionExpiresAt = expiresAt;
+    answer.entity = EntityKey{account->entityId, kPlayerEntityType};
+    answer.newlyCreated = created;
+    if (options.getDisplayName) answer.displayName = account->displayName;
+    return answer;
+}
+
+LoginAnswer Service::LoginWithCustomId(const LoginWithCustomIdRequest& request) {
+    return Login(request, "custom", request.customId);
+}
+
+LoginAnswer Service::LoginWithDeviceId(const LoginWithDeviceIdRequest& request) {
+    return Login(request, "device", request.deviceId);
+}
+
+LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest& request) {
+    if (settings_.gamesSignInKey.size() < platform::kMinGamesKeyBytes) {
+        Fail(ErrorCode::FeatureDisabled,
+             "games sign-in is not set up on this server (no games sign-in key)");
+    }
+    auto playerId =
+        platform::VerifyGamesAuthCode(settings_.gamesSignInKey, request.authCode, clock_());
+    if (!playerId) {
+        Fail(ErrorCode::InvalidAuthCode,
+             "the games sign-in authorisation code is not valid or has expired; sign in again");
+    }
+    return Login(request, "games", *playerId);
+}
+
+Caller Service::Authenticate(std::string_view sessionToken) {
+    if (sessionToken.empty()) Fail(ErrorCode::NotAuthenticated, "no session token; log in first");
+    if (!IsSessionToken(sessionToken)) {
+        Fail(ErrorCode::NotAuthenticated, "the session token is not valid; log in again");
+    }
+    auto session = store_.FindSession(Sha256Hex(sessionToken));
+    if (!session) Fail(ErrorCode::NotAuthenticated, "unknown session; log in again");
+    if (session->expiresAt <= clock_()) {
+        Fail(ErrorCode::NotAuthenticated, "the session has expired; log in again");
+    }
+    return Caller{session->accountId, session->entityId};
+}
+
+// --- Account
+
+UpdateDisplayNameAnswer Service::UpdateDisplayName(const Caller& caller,
+                                                   const UpdateDisplayNameRequest& request) {
+    CheckDisplayName(request.displayName);
+    if (!store_.SetDisplayName(caller.accountId, request.displayName,
+                               DisplayNameKey(request.displayName))) {
+        Fail(ErrorCode::NameNotAvailable,
+             "the display name " + Quoted(request.displayName) + " is taken");
+    }
+    return UpdateDisplayNameAnswer{request.displayName};
+}
+
+// --- Stored objects
+
+void Service::CheckOwnEntity(const Caller& caller, const EntityKey& entity) const {
+    if (entity.type != kPlayerEntityType) {
+        Fail(ErrorCode::InvalidParameters, "entity.type must be " + Quoted(kPlayerEntityType));
+    }
+    if (entity.id != caller.entityId) {
+        Fail(ErrorCode::NotAuthorized, "this entity belongs to another player");
+    }
+}
+
+GetObjectsAnswer Service::GetObjects(const Caller& caller, const GetObjectsRequest& request) {
+    CheckOwnEntity(caller, request.entity);
+    GetObjectsAnswer answer{request.entity, {}};
+    for (auto& [name, text] : store_.GetObjects(caller.entityId)) {
+        Json data = Json::parse(text, nullptr, false);
+        if (data.is_discarded()) Fail(ErrorCode::InternalError, "a stored object is damaged");
+        answer.objects[name] = std::move(data);
+    }
+    return answer;
+}
+
+SetObjectsAnswer Service::SetObjects(const Caller& caller, const SetObjectsRequest& request) {
+    CheckOwnEntity(caller, request.entity);
+    std::vector<std::pair<std::string, std::string>> objects;
+    for (const StoredObject& o : request.objects)
+        objects.emplace_back(o.name, o.data.dump());
+    if (!store_.SetObjects(caller.entityId, objects, limits::kObjectsPerEntity, clock_())) {
+        Fail(
+            ErrorCode::InvalidParameters,
+            "an entity can hold at most " + std::to_string(limits::kObjectsPerEntity) + " objects");
+    }
+    return {};
+}
+
+// --- Statistics
+
+GetStatisticsAnswer Service::GetStatistics(const Caller& caller,
+                                           const GetStatisticsRequest& request) {
+    std::vector<Statistic> all = store_.GetStatistics(caller.accountId);
+    if (request.names.empty()) return {all};
+    GetStatisticsAnswer answer;
+    for (const std::string& name : request.names) {
+        for (const Statistic& s : all) {
+            if (s.name == name) answer.statistics.push_back(s);
+        }
+    }
+    return answer;
+}
+
+UpdateStatisticsAnswer Service::UpdateStatistics(const Caller& caller,
+                                                 const UpdateStatisticsRequest& request) {
+    if (!store_.UpdateStatistics(caller.accountId, request.statistics,
+                                 limits::kStatisticsPerAccount)) {
+        Fail(ErrorCode::InvalidParameters, "a player can have at most " +
+                                               std::to_string(limits::kStatisticsPerAccount) +
+                                               " statistics");
+    }
+    return {};
+}
+
+// --- Currency
+
+GetInventoryAnswer Service::GetInventory(const Caller& caller, const GetInventoryRequest&) {
+    return {store_.GetBalances(caller.accountId)};
+}
+
+SubtractCurrencyAnswer Service::SubtractCurrency(const Caller& caller,
+                                                 const SubtractCurrencyRequest& request) {
+    CurrencyResult result =
+        store_.ApplyCurrencyChanges(caller.accountId, {{request.currency, -request.amount}},
+                                    "subtract", limits::kMaxAmount, clock_());
+    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
+    return {request.currency, result.balances[request.currency]};
+}
+
+// --- Title data and catalog
+
+GetTitleDataAnswer Service::GetTitleData(const Caller&, const GetTitleDataRequest& request) {
+    std::map<std::string, std::string> all = store_.GetTitleData();
+    if (request.keys.empty()) return {all};
+    GetTitleDataAnswer answer;
+    for (const std::string& key : request.keys) {
+        if (auto it = all.find(key); it != all.end()) answer.data[key] = it->second;
+    }
+    return answer;
+}
+
+GetCatalogAnswer Service::GetCatalog(const Caller&, const GetCatalogRequest&) {
+    return {store_.GetCatalog()};
+}
+
+// --- Purchases
+
+PurchaseItemAnswer Service::PurchaseItem(const Caller& caller, const PurchaseItemRequest& request) {
+    if (request.currency == kRealMoney) {
+        Fail(ErrorCode::InvalidParameters,
+             "real-money prices are paid through the store, not from a balance");
+    }
+    auto item = store_.FindCatalogItem(request.itemId);
+    if (!item) Fail(ErrorCode::ItemNotFound, "the catalog has no item " + Quoted(request.itemId));
+    auto price = item->prices.find(request.currency);
+    if (price == item->prices.end()) {
+        Fail(ErrorCode::WrongPrice,
+             "the item " + Quoted(item->itemId) + " is not sold for " + request.currency);
+    }
+    if (price->second != request.price) {
+        Fail(ErrorCode::WrongPrice, "the item " + Quoted(item->itemId) + " costs " +
+                                        std::to_string(price->second) + " " + request.currency +
+                                        ", not " + std::to_string(request.price));
+    }
+    std::vector<CurrencyChange> changes{{request.currency, -request.price}};
+    for (auto& [code, amount] : item->grants)
+        changes.push_back({code, amount});
+    CurrencyResult result = store_.ApplyCurrencyChanges(
+        caller.accountId, changes, "purchase " + item->itemId, limits::kMaxAmount, clock_());
+    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
+    return {item->itemId, result.balances};
+}
+
+ValidateReceiptAnswer Service::ValidateReceipt(const Caller& caller,
+                                               const ValidateReceiptRequest& request) {
+    if (!receipts_) {
+        Fail(ErrorCode::FeatureDisabled,
+             "store purchases cannot be checked on this server (no store public key)");
+    }
+    if (!receipts_->Verify(request.receiptJson, request.signature)) {
+        Fail(ErrorCode::InvalidReceipt, "the receipt's signature does not verify");
+    }
+    Json receipt = Json::parse(request.receiptJson, nullptr, false);
+    if (!receipt.is_object()) Fail(ErrorCode::InvalidReceipt, "the receipt is not a JSON object");
+    std::string orderId = OrderKey(receipt);
+    auto product = receipt.find("productId");
+    if (product == receipt.end() || !product->is_string()) {
+        Fail(ErrorCode::InvalidReceipt, "the receipt has no productId");
+    }
+    // Google Play: 0 purchased, 1 cancelled, 2 pending.
+    auto state = receipt.find("purchaseState");
+    if (state != receipt.end() && !(state->is_number_integer() && state->get<int64_t>() == 0)) {
+        Fail(ErrorCode::InvalidReceipt, "the purchase is not completed");
+    }
+    std::string productId = product->get<std::string>();
+    auto item = store_.FindCatalogItem(productId);
+    if (!item) {
+        Fail(ErrorCode::ItemNotFound,
+             "the receipt's product " + Quoted(productId) + " is not in the catalog");
+    }
+    std::vector<CurrencyChange> grants;
+    for (auto& [code, amount] : item->grants)
+        grants.push_back({code, amount});
+    ReceiptResult result =
+        store_.CreditReceipt(ReceiptRecord{orderId, caller.accountId, productId,
+                                           request.currencyCode, request.purchasePrice, clock_()},
+                             grants, limits::kMaxAmount);
+    ValidateReceiptAnswer answer{orderId, productId, false, {}};
+    switch (result.status) {
+        case ReceiptResult::Status::Credited:
+            answer.credited = true;
+            answer.balances = result.balances;
+            break;
+        case ReceiptResult::Status::AlreadyCredited:
+            answer.balances = store_.GetBalances(caller.accountId);
+            break;
+        case ReceiptResult::Status::OwnedByOtherAccount:
+            Fail(ErrorCode::DuplicatePurchase,
+                 "this store order has already been credited to another account");
+        case ReceiptResult::Status::OverLimit:
+            Fail(ErrorCode::BalanceLimitExceeded,
+                 "the purchase would take a balance past " + std::to_string(limits::kMaxAmount));
+    }
+    return answer;
+}
+
+// --- Operator calls
+
+void Service::CheckOperatorKey(std::string_view key) const {
+    if (settings_.operatorKey.empty()) {
+        Fail(ErrorCode::FeatureDisabled, "operator calls are off on this server (no operator key)");
+    }
+    if (key.size() != settings_.operatorKey.size() ||
+        CRYPTO_memcmp(key.data(), settings_.operatorKey.data(), key.size()) != 0) {
+        Fail(ErrorCode::NotAuthorized, "wrong or missing operator key");
+    }
+}
+
+EmptyAnswer Service::SetTitleData(const SetTitleDataRequest& request) {
+    store_.SetTitleData(request.data, request.replaceAll);
+    return {};
+}
+
+EmptyAnswer Service::SetCatalog(const SetCatalogRequest& request) {
+    store_.SetCatalog(request.items);
+    return {};
+}
+
+PlayerInfo Service::GetPlayer(const GetPlayerRequest& request) {
+    auto account = store_.FindAccount(request.accountId);
+    if (!account) Fail(ErrorCode::AccountNotFound, "no account " + Quoted(request.accountId));
+    PlayerInfo info;
+    info.accountId = account->accountId;
+    info.entity = EntityKey{account->entityId, kPlayerEntityType};
+    info.displayName = account->displayName;
+    info.createdAt = account->createdAt;
+    info.logins = store_.LoginKinds(account->accountId);
+    info.currencies = store_.GetBalances(account->accountId);
+    info.statistics = store_.GetStatistics(account->accountId);
+    info.objectSizes = store_.ObjectSizes(account->entityId);
+    return info;
+}
+
+GrantCurrencyAnswer Service::GrantCurrency(const GrantCurrencyRequest& request) {
+    if (!store_.FindAccount(request.accountId)) {
+        Fail(ErrorCode::AccountNotFound, "no account " + Quoted(request.accountId));
+    }
+    CurrencyResult result =
+        store_.ApplyCurrencyChanges(request.accountId, {{request.currency, request.amount}},
+                                    "operator grant", limits::kMaxAmount, clock_());
+    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
+    return {request.currency, result.balances[request.currency]};
+}
+
+int64_t Service::DeleteExpiredSessions() {
+    return store_.DeleteExpiredSessions(clock_());
+}
+
+}  // namespace pk::backend

@@ -1,0 +1,34 @@
+#pragma once
+// The backend's settings, the same for the server and the embedded backend. Keys come only from
+// the environment (never the command line, which other users can read) and none is built in:
+// a missing key switches off what needs it, and Problems() says so at start.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pk::backend {
+
+struct Settings {
+    std::string titleId = "pixelkeep";  // PIXELKEEP_TITLE_ID; logins must name it
+    // PIXELKEEP_STARTING_BALANCES, "GD=0" or "GD=50,XP=0": what a new account starts with.
+    std::map<std::string, int64_t> startingBalances = {{"GD", 0}};
+    // PIXELKEEP_STORE_PUBLIC_KEY (base64 DER or PEM) or PIXELKEEP_STORE_PUBLIC_KEY_FILE: checks
+    // store receipts. Without it receipts are refused.
+    std::string storePublicKey;
+    // PIXELKEEP_GAMES_KEY: verifies games sign-in authorisation codes (at least 16 bytes).
+    std::string gamesSignInKey;
+    // PIXELKEEP_OPERATOR_KEY: operator calls over HTTP. Without it they are refused.
+    std::string operatorKey;
+    int64_t sessionLifetimeSeconds = 24 * 3600;  // PIXELKEEP_SESSION_HOURS
+
+    // Reads the variables above; throws std::invalid_argument naming a malformed one.
+    static Settings FromEnvironment();
+    // One line per switched-off feature, for the start-up log.
+    std::vector<std::string> Problems() const;
+};
+
+// "GD=0,XP=5" -> {GD: 0, XP: 5}; throws std::invalid_argument.
+std::map<std::string, int64_t> ParseBalances(const std::string& text);
+
+}  // namespace pk::backend
