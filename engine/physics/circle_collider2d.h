@@ -30,6 +30,9 @@ class CircleCollider2D : public Component {
     float density = 1;    // mass per square world unit, for the body's mass
 
     CircleCollider2D() = default;
+    // AddComponent<CircleCollider2D>(radius) sizes it before it enters the world.
+    explicit CircleCollider2D(float radius_, Vec2 offset_ = {})
+        : radius(radius_), offset(offset_) {}
     ~CircleCollider2D() override;
 
     // The circle as the object's current transform places it.

@@ -195,8 +195,10 @@ void Rigidbody2D::BeginStep(float dt) {
     if (!hasMove_) return;
     hasMove_ = false;
     if (frozen_) return;
+    // Box2D damps the velocity by 1 / (1 + dt * damping) before it moves the body; undo that
+    // so a free body lands exactly on the target.
     Vec2 delta = moveTarget_ - FromB2(body_->GetPosition());
-    body_->SetLinearVelocity(ToB2(delta / dt));
+    body_->SetLinearVelocity(ToB2(delta / dt * (1 + dt * linearDamping_)));
     body_->SetAwake(true);
     movedThisStep_ = true;
 }

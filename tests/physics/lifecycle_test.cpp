@@ -1,0 +1,202 @@
+#include <functional>
+#include <vector>
+
+#include "tests/physics/physics_fixture.h"
+
+namespace pk::testing {
+namespace {
+
+bool Hits(Engine& engine, const GameObject* o, Vec2 origin) {
+    for (const RaycastHit2D& h : Physics2D::RaycastAll(engine, origin, {1, 0}, 10))
+        if (h.gameObject == o) return true;
+    return false;
+}
+
+TEST_F(PhysicsTest, ColliderLeavesTheWorldWithItsComponentOrObject) {
+    struct Case {
+        const char* label;
+        std::function<void(GameObject*)> hide;
+        std::function<void(GameObject*)> show;  // null: for good
+        int bodiesLeft;                         // after the frame, of the two made
+    };
+    auto collider = [](GameObject* o) { return o->GetComponent<CircleCollider2D>(); };
+    const Case cases[] = {
+        {"object destroyed", [&](GameObject* o) { engine.Destroy(o); }, nullptr, 1},
+        {"object destroyed at once", [&](GameObject* o) { engine.DestroyImmediate(o); }, nullptr,
+         1},
+        {"collider destroyed", [&](GameObject* o) { engine.Destroy(collider(o)); }, nullptr, 2},
+        {"collider disabled", [&](GameObject* o) { collider(o)->SetEnabled(false); },
+         [&](GameObject* o) { collider(o)->SetEnabled(true); }, 2},
+        {"object deactivated", [](GameObject* o) { o->SetActive(false); },
+         [](GameObject* o) { o->SetActive(true); }, 1},
+        {"parent deactivated", [](GameObject* o) { o->parent()->SetActive(false); },
+         [](GameObject* o) { o->parent()->SetActive(true); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GameObject* parent = engine.CreateObject("parent");
+        GameObject* o = Circle("o", {0, 0}, 0.5f, 0, true, parent);
+        GameObject* other = Circle("other", {3, 0});
+        ASSERT_EQ(BodyCount(), 2);
+        ASSERT_TRUE(Hits(engine, o, {-2, 0}));
+
+        c.hide(o);
+        EXPECT_FALSE(Hits(engine, o, {-2, 0})) << "in the same frame";
+        EXPECT_FALSE(Hits(engine, o, {0, 0})) << "from inside";
+        StepPhysics();
+        EXPECT_FALSE(Hits(engine, o, {-2, 0})) << "after the frame";
+        EXPECT_TRUE(Hits(engine, other, {-2, 0}));
+        EXPECT_EQ(BodyCount(), c.bodiesLeft);
+        if (c.show) {
+            c.show(o);
+            EXPECT_TRUE(Hits(engine, o, {-2, 0})) << "back at once";
+            EXPECT_EQ(BodyCount(), 2);
+        }
+        engine.DestroyImmediate(parent);
+        engine.DestroyImmediate(other);
+        StepPhysics();
+        EXPECT_EQ(BodyCount(), 0);
+    }
+}
+
+TEST_F(PhysicsTest, DisabledColliderHasNoContacts) {
+    GameObject* a = Circle("a", {0, 0});
+    auto* rb = a->GetComponent<Rigidbody2D>();
+    GameObject* wall = StaticCircle("wall", {1.2f, 0});
+    wall->GetComponent<CircleCollider2D>()->SetEnabled(false);
+    for (int i = 0; i < 10; ++i) {
+        rb->MovePosition(rb->position() + Vec2{0.2f, 0});
+        StepPhysics();
+    }
+    EXPECT_NEAR(a->position().x, 2, 1e-3f);
+}
+
+TEST_F(PhysicsTest, RemovingTheBodyLeavesAStaticCollider) {
+    GameObject* o = Circle("o", {1.2f, 0});
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    auto* collider = o->GetComponent<CircleCollider2D>();
+    EXPECT_EQ(collider->attachedRigidbody(), rb);
+    engine.Destroy(rb);
+    StepPhysics();
+    EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(collider->inWorld());
+    EXPECT_TRUE(Hits(engine, o, {-2, 0}));
+
+    // Static now: a walking body stops against it and it stays put.
+    GameObject* a = Circle("a", {0, 0});
+    auto* walker = a->GetComponent<Rigidbody2D>();
+    for (int i = 0; i < 10; ++i) {
+        walker->MovePosition(walker->position() + Vec2{0.1f, 0});
+        StepPhysics();
+    }
+    EXPECT_NEAR(a->position().x, 0.2f, 0.02f);
+    EXPECT_EQ(o->position(), Vec2(1.2f, 0));
+}
+
+TEST_F(PhysicsTest, BodyAddedAfterItsColliderTakesItOver) {
+    GameObject* o = StaticCircle("o", {0, 0});
+    auto* collider = o->GetComponent<CircleCollider2D>();
+    ASSERT_EQ(BodyCount(), 1);
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    EXPECT_EQ(collider->attachedRigidbody(), rb);
+    EXPECT_EQ(BodyCount(), 1);
+    EXPECT_GT(rb->mass(), 0);
+    rb->MovePosition({0.5f, 0});
+    StepPhysics();
+    EXPECT_NEAR(o->position().x, 0.5f, 1e-4f);
+    EXPECT_TRUE(Hits(engine, o, {0.5f, 0}));
+
+    rb->SetEnabled(false);
+    EXPECT_EQ(collider->attachedRigidbody(), nullptr);
+    EXPECT_TRUE(collider->inWorld());
+    EXPECT_EQ(BodyCount(), 1);
+    rb->SetEnabled(true);
+    EXPECT_EQ(collider->attachedRigidbody(), rb);
+    EXPECT_EQ(BodyCount(), 1);
+}
+
+TEST_F(PhysicsTest, MassFollowsRadiusAndDensity) {
+    GameObject* o = Circle("o", {0, 0}, 1.0f);
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    auto* collider = o->GetComponent<CircleCollider2D>();
+    EXPECT_NEAR(rb->mass(), kPi, 1e-4f);
+    collider->density = 2;
+    collider->radius = 0.5f;
+    StepPhysics();
+    EXPECT_NEAR(rb->mass(), kPi / 2, 1e-4f);
+}
+
+// Makes a body in every physics step, at the same place as the last ones so they are in
+// contact, and destroys the one made two steps before.
+class Spawner : public Component {
+  public:
+    std::vector<GameObject*> made;
+    bool allHadBodies = true;
+
+  protected:
+    void FixedUpdate() override {
+        GameObject* o = engine().CreateObject("spawned");
+        auto* rb = o->AddComponent<Rigidbody2D>();
+        o->AddComponent<CircleCollider2D>();
+        allHadBodies = allHadBodies && rb->hasBody();
+        made.push_back(o);
+        if (made.size() > 2) {
+            engine().DestroyImmediate(made.front());
+            made.erase(made.begin());
+        }
+    }
+};
+
+TEST_F(PhysicsTest, PhysicsStepHooksCanMakeAndDestroyBodies) {
+    Circle("crowd", {0.2f, 0});
+    Circle("crowd", {-0.2f, 0});
+    auto* spawner = engine.CreateObject("spawner")->AddComponent<Spawner>();
+    StepPhysics(30);
+    EXPECT_TRUE(spawner->allHadBodies);
+    EXPECT_EQ(PhysicsWorld::Existing(engine)->stepCount(), 30);
+    EXPECT_EQ(BodyCount(), 2 + 2);
+    // The crowd was pushed apart by the newcomers, not left overlapping.
+    EXPECT_GT(Distance(engine.Find("crowd")->position(), {0, 0}), 0.3f);
+}
+
+TEST_F(PhysicsTest, SceneChangeTakesTheOldScenesBodies) {
+    auto builder = [this](int count) {
+        return [this, count](Engine&) {
+            for (int i = 0; i < count; ++i)
+                Circle("c", {3.0f * i, 0});
+        };
+    };
+    engine.scenes.Register("three", builder(3));
+    engine.scenes.Register("one", builder(1));
+    ASSERT_TRUE(engine.scenes.LoadScene("three"));
+    EXPECT_EQ(BodyCount(), 3);
+    GameObject* kept = Circle("kept", {0, 10});
+    engine.DontDestroyOnLoad(kept);
+    ASSERT_TRUE(engine.scenes.LoadScene("one"));
+    StepPhysics();
+    EXPECT_EQ(BodyCount(), 2);
+    EXPECT_TRUE(Hits(engine, kept, {-2, 10}));
+}
+
+TEST(PhysicsWorldTest, EachEngineGetsItsOwnWorld) {
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        Engine engine;
+        EXPECT_EQ(PhysicsWorld::Existing(engine), nullptr);
+        for (int i = 0; i < 2; ++i) {
+            GameObject* o = engine.CreateObject("o");
+            o->SetPosition({2.0f * i, 0});
+            o->AddComponent<Rigidbody2D>();
+            o->AddComponent<CircleCollider2D>();
+        }
+        auto world = PhysicsWorld::Existing(engine);
+        ASSERT_NE(world, nullptr);
+        EXPECT_EQ(world->bodyCount(), 2);
+        engine.Step(0.02f);
+        EXPECT_EQ(world->stepCount(), 1);
+        // Engine goes with live bodies: they must be released without touching it.
+    }
+}
+
+}  // namespace
+}  // namespace pk::testing
