@@ -144,6 +144,10 @@ auto SqlStore::Transact(Fn&& fn) {
     }
 }
 
+void SqlStore::Ping() {
+    Run([](SqlConnection& c) { return c.Exec("SELECT 1").Rows(); });
+}
+
 std::optional<AccountRecord> SqlStore::FindAccountByLogin(std::string_view kind,
                                                           std::string_view identifier) {
     return Run([&](SqlConnection& c) {

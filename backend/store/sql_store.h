@@ -11,6 +11,7 @@ class SqlStore : public Store {
   public:
     SqlStore(ConnectionPool::Factory factory, size_t maxConnections);
 
+    void Ping() override;
     std::optional<AccountRecord> FindAccountByLogin(std::string_view kind,
                                                     std::string_view identifier) override;
     std::optional<AccountRecord> CreateAccount(const NewAccount& account) override;

@@ -68,6 +68,9 @@ class Store {
   public:
     virtual ~Store() = default;
 
+    // Throws SqlError when the database does not answer (the health check).
+    virtual void Ping() = 0;
+
     // --- Accounts
     virtual std::optional<AccountRecord> FindAccountByLogin(std::string_view kind,
                                                             std::string_view identifier) = 0;

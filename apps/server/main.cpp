@@ -1,0 +1,160 @@
+// pixelkeep-server: the game backend over HTTP.
+//   pixelkeep-server --listen 127.0.0.1:8470 --db sqlite:PATH
+//   pixelkeep-server --listen 0.0.0.0:8470 --db postgresql://USER@HOST:PORT/DB
+// Keys and title settings come from the environment (see backend/service/settings.h).
+#include <CLI/CLI.hpp>
+
+#include <pthread.h>
+#include <signal.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+#include "backend/server/http_server.h"
+#include "backend/service/content.h"
+#include "backend/service/dispatcher.h"
+#include "backend/service/service.h"
+#include "backend/store/store.h"
+
+namespace {
+
+std::mutex logMutex;
+
+void Log(const char* level, const std::string& line) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::lock_guard lock(logMutex);
+    std::fprintf(stderr, "%s %s: %s\n", stamp, level, line.c_str());
+}
+
+// The database URL for the log: a PostgreSQL URL may carry a password.
+std::string Redacted(const std::string& url) {
+    size_t scheme = url.find("://");
+    size_t at = url.find('@');
+    if (scheme == std::string::npos || at == std::string::npos) return url;
+    return url.substr(0, scheme + 3) + "…" + url.substr(at);
+}
+
+std::string EnvOr(const char* name, const std::string& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Pixel Keep game backend over HTTP"};
+    std::string listen = EnvOr("PIXELKEEP_LISTEN", "127.0.0.1:8470");
+    std::string db = EnvOr("PIXELKEEP_DB", "");
+    std::string content;
+    pk::backend::ServerOptions options;
+    bool quiet = false;
+    app.add_option("--listen", listen,
+                   "HOST:PORT to listen on (PIXELKEEP_LISTEN); port 0 picks one");
+    app.add_option("--db", db, "sqlite:PATH or postgresql://... (PIXELKEEP_DB)");
+    app.add_option("--threads", options.threads, "request threads (one per open connection)")
+        ->check(CLI::Range(2, 4096));
+    app.add_option("--max-body-bytes", options.maxBodyBytes, "largest request body accepted")
+        ->check(CLI::Range(size_t{1024}, size_t{64} << 20));
+    app.add_option("--content", content,
+                   "seed a database without title data and catalog from this content folder");
+    app.add_flag("--quiet", quiet, "no log line per request");
+    CLI11_PARSE(app, argc, argv);
+    options.logRequests = !quiet;
+
+    size_t colon = listen.rfind(':');
+    if (db.empty() || colon == std::string::npos) {
+        std::fprintf(stderr, "pixelkeep-server: need --listen HOST:PORT and --db URL\n");
+        return 2;
+    }
+    options.host = listen.substr(0, colon);
+    try {
+        options.port = std::stoi(listen.substr(colon + 1));
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "pixelkeep-server: bad port in --listen %s\n", listen.c_str());
+        return 2;
+    }
+
+    // Signals go to one waiting thread only; every thread started below inherits the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+
+    try {
+        pk::backend::Settings settings = pk::backend::Settings::FromEnvironment();
+        auto store = pk::backend::OpenStore(db, static_cast<size_t>(options.threads));
+        Log("info", "database " + Redacted(db) + " ready");
+        if (!content.empty()) {
+            std::string seeded = pk::backend::SeedIfEmpty(*store, content);
+            if (!seeded.empty()) Log("info", seeded);
+        }
+        pk::backend::Service service(*store, settings);
+        for (const std::string& problem : settings.Problems())
+            Log("warning", problem);
+        pk::backend::Dispatcher dispatcher(
+            service, [](const std::string& line) { Log("error", line); }, options.maxBodyBytes);
+        pk::backend::HttpServer server(
+            dispatcher, options, [](const std::string& line) { Log("info", line); },
+            [&] { store->Ping(); });
+        int port = server.Bind();
+
+        std::mutex stopMutex;
+        std::condition_variable stopped;
+        bool stopping = false;
+        std::thread signalWaiter([&] {
+            int sig = 0;
+            sigwait(&stopSignals, &sig);
+            Log("info", std::string("stopping on ") + (sig == SIGTERM ? "SIGTERM" : "signal"));
+            {
+                std::lock_guard lock(stopMutex);
+                stopping = true;
+            }
+            stopped.notify_all();
+            server.Stop();
+        });
+        std::thread sessionSweeper([&] {
+            std::unique_lock lock(stopMutex);
+            while (!stopped.wait_for(lock, std::chrono::minutes(10), [&] { return stopping; })) {
+                lock.unlock();
+                try {
+                    int64_t n = service.DeleteExpiredSessions();
+                    if (n > 0) Log("info", "removed " + std::to_string(n) + " expired sessions");
+                } catch (const std::exception& e) {
+                    Log("warning", std::string("session clean-up failed: ") + e.what());
+                }
+                lock.lock();
+            }
+        });
+
+        std::printf("pixelkeep-server: listening on http://%s:%d\n", options.host.c_str(), port);
+        std::fflush(stdout);
+        Log("info", "title " + settings.titleId + ", " + std::to_string(options.threads) +
+                        " threads, listening on " + options.host + ":" + std::to_string(port));
+        server.Run();
+        {
+            std::lock_guard lock(stopMutex);
+            stopping = true;
+        }
+        stopped.notify_all();
+        // Run() also ends when the socket fails; wake the signal thread so it can be joined.
+        pthread_kill(signalWaiter.native_handle(), SIGTERM);
+        signalWaiter.join();
+        sessionSweeper.join();
+        Log("info", "stopped");
+        return 0;
+    } catch (const std::exception& e) {
+        Log("error", e.what());
+        return 1;
+    }
+}
