@@ -1,0 +1,109 @@
+#include "game/battle/drag_ui.h"
+
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/battle/camera_controller.h"
+#include "game/battle/hero_panel_ui.h"
+#include "game/battle/in_game_controller.h"
+#include "game/data/data_controller.h"
+
+namespace pk::game {
+
+bool DragUI::InsideField(Vec2 w, int mapSize) {
+    float m = float(mapSize);
+    return -m < w.x && w.x < m && -m < w.y && w.y < m;
+}
+
+void DragUI::Awake() {
+    rect = GetComponent<RectTransform>();
+    if (GameObject* canvasObject = engine().Find("Canvas"))
+        canvas = canvasObject->GetComponent<Canvas>();
+    if (GameObject* slot = gameObject()->parent(); slot && slot->parent())
+        panel = slot->parent()->GetComponent<HeroPanelUI>();
+    DrawUnit();
+}
+
+void DragUI::DrawUnit() {
+    DataController* data = DataController::Instance.get();
+    if (!data) return;
+    bool anyUnit = false;
+    for (const FormationRow& row : data->selectedUnit)
+        anyUnit = anyUnit || row[0] != 0;
+    if (!anyUnit) {
+        // Nothing to draw from: an empty card rather than an endless draw.
+        log::Error("Deployment card: the formation holds no unit");
+        unitNum = 0;
+        return;
+    }
+    do {
+        arrNum = engine().random.Range(0, kFormationSlots);
+        unitNum = data->selectedUnit[arrNum][0];
+    } while (unitNum == 0);
+
+    auto row = data->UnitStat.find(std::to_string(unitNum));
+    cost = row == data->UnitStat.end() ? 0 : RoundToInt(row->second[0]);
+
+    if (unitPortrait && unitNum <= int(data->UnitPortrait.size()))
+        unitPortrait->sprite = data->UnitPortrait[unitNum - 1];
+    if (costText) costText->text = std::to_string(cost);
+}
+
+void DragUI::OnPointerDown(PointerEventData&) {
+    CameraController::isUIClicked = true;
+}
+
+void DragUI::OnBeginDrag(PointerEventData&) {}
+void DragUI::OnEndDrag(PointerEventData&) {}
+void DragUI::OnDrop(PointerEventData&) {}
+
+void DragUI::OnDrag(PointerEventData& e) {
+    if (!rect) return;
+    float scale = canvas ? canvas->scaleFactor() : 1;
+    rect->anchoredPosition += e.delta / scale;
+    isField = rect->anchoredPosition.y > kFieldLine;
+}
+
+void DragUI::OnPointerUp(PointerEventData&) {
+    Release();
+}
+
+void DragUI::Release() {
+    CameraController::isUIClicked = false;
+    InGameController* game = InGameController::Instance.get();
+    DataController* data = DataController::Instance.get();
+    Camera* cam = Camera::main();
+    if (!rect || !game || !cam) return;
+
+    Vec2 w = cam->ScreenToWorldPoint(rect->ComputeFrame().origin);
+    if (isField && unitNum != 0) {
+        const char* message = nullptr;
+        if (game->ingameGold < cost) {
+            message = kNoManaMessage;
+        } else if (int(game->friendlyList.size()) - 1 >= game->maxUnitCount) {
+            message = kFullMessage;
+        } else if (InsideField(w, game->mapSize)) {
+            game->ingameGold -= cost;
+            if (panel) {
+                panel->LoadHeroUI(gameObject()->parent());
+                panel->CreateHero(w, unitNum);
+            }
+            engine().Destroy(gameObject());
+            return;
+        } else {
+            message = kOutsideMessage;
+        }
+        if (data) data->MakeFloatingText(message);
+    }
+    rect->anchoredPosition = {0, 0};
+}
+
+}  // namespace pk::game

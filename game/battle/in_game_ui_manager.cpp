@@ -1,0 +1,59 @@
+#include "game/battle/in_game_ui_manager.h"
+
+#include <fmt/format.h>
+
+#include "engine/core/math.h"
+#include "engine/ui/text.h"
+#include "game/battle/in_game_controller.h"
+#include "game/data/data_controller.h"
+#include "game/shell/scene_loader.h"
+#include "game/shell/sound_manager.h"
+
+namespace pk::game {
+
+namespace {
+void SetText(const Ref<Text>& label, std::string text) {
+    if (label && label->text != text) label->text = std::move(text);
+}
+}  // namespace
+
+std::string InGameUIManager::ClockText(float seconds) {
+    int s = RoundToInt(seconds);
+    return fmt::format("{}:{:02}", s / 60, s % 60);
+}
+
+void InGameUIManager::Update() {
+    InGameController* game = InGameController::Instance.get();
+    if (!game) return;
+    SetText(inGameGoldText, fmt::format("{}", game->ingameGold));
+    SetText(unitCountText,
+            fmt::format("{}/{}", int(game->friendlyList.size()) - 1, game->maxUnitCount));
+    SetText(TimerText, ClockText(game->time));
+    SetText(scoreText, std::to_string(game->killedEnemiesCount));
+    SetText(upgradeText, std::to_string(game->maxUnitCount * InGameController::kUnitPriceStep));
+}
+
+void InGameUIManager::LevelUpButton() {
+    InGameController* game = InGameController::Instance.get();
+    if (!game) return;
+    if (game->ingameGold < kLevelUpMessageGold) {
+        if (DataController* data = DataController::Instance.get())
+            data->MakeFloatingText("골드가 부족합니다");
+        return;
+    }
+    game->LevelUp();
+}
+
+void InGameUIManager::OnLobbyButton() {
+    if (SceneLoader* loader = SceneLoader::Instance()) loader->LoadScene("Lobby", false);
+}
+
+void InGameUIManager::UISoundButton(int sfxClipIndex) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateUISFX(sfxClipIndex);
+}
+
+void InGameUIManager::EffectSoundButton(int sfxClipIndex) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateEffectSFX(sfxClipIndex);
+}
+
+}  // namespace pk::game

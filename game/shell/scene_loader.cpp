@@ -1,0 +1,202 @@
+#include "game/shell/scene_loader.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/text.h"
+#include "game/data/data_controller.h"
+#include "game/shell/resources.h"
+#include "game/shell/sound_manager.h"
+
+namespace pk::game {
+
+Ref<SceneLoader> SceneLoader::instance;
+
+namespace {
+
+std::string Percent(float fraction) {
+    return fmt::format("{}%", RoundToInt(fraction * 100));
+}
+
+// The music that belongs to a scene; other scenes have none.
+void PlaySceneMusic(const std::string& sceneName) {
+    SoundManager* sound = SoundManager::Instance.get();
+    if (!sound) return;
+    if (sceneName == "Lobby")
+        sound->PlayLobbyBGM();
+    else if (sceneName == "InGame")
+        sound->PlayInGameBGM();
+}
+
+}  // namespace
+
+SceneLoader* SceneLoader::Instance() {
+    if (!instance) {
+        Engine* engine = Engine::TryGet();
+        if (!engine) return nullptr;
+        SceneLoader* found = engine->FindObjectOfType<SceneLoader>(true);
+        instance = found ? found : Create();
+    }
+    return instance.get();
+}
+
+SceneLoader* SceneLoader::Create() {
+    Engine* engine = Engine::TryGet();
+    const Template* t = Resources::Load(kResourceName);
+    if (!engine || !t) {
+        log::Error(
+            fmt::format("Resource \"{}\" is not registered: no loading screen", kResourceName));
+        return nullptr;
+    }
+    GameObject* root = engine->Instantiate(*t);
+    return root ? root->GetComponent<SceneLoader>() : nullptr;
+}
+
+void SceneLoader::Awake() {
+    // A copy made while none is kept becomes the loader itself.
+    if (!instance) instance = this;
+    if (instance.get() != this) {
+        engine().Destroy(gameObject());
+        return;
+    }
+    engine().DontDestroyOnLoad(gameObject());
+}
+
+void SceneLoader::OnDestroy() {
+    Unsubscribe();
+    if (instance.get() == this) instance.reset();
+}
+
+bool SceneLoader::changing() const {
+    DataController* data = DataController::Instance.get();
+    return data ? data->isLoading : changingFallback_;
+}
+
+void SceneLoader::SetChanging(bool on) {
+    if (DataController* data = DataController::Instance.get()) data->isLoading = on;
+    changingFallback_ = on;
+}
+
+void SceneLoader::ShowProgress() {
+    if (progressText) progressText->text = Percent(shown_);
+}
+
+void SceneLoader::LoadScene(const std::string& sceneName, bool startScene) {
+    if (changing()) return;
+    SetChanging(true);
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->StopBGM();
+    log::Info("Scene Load Begin");
+    shown_ = 0;
+    ShowProgress();
+    gameObject()->SetActive(true);
+
+    CanvasGroup* group = sceneLoaderCanvasGroup.get();
+    auto begin = [this, sceneName, startScene] {
+        Unsubscribe();
+        sceneLoadedId_ = engine().scenes.SubscribeSceneLoaded(
+            [this](const std::string& loaded) { LoadSceneEnd(loaded); });
+        loadSceneName = sceneName;
+        Load(sceneName, startScene);
+    };
+    if (!group) {
+        begin();
+        return;
+    }
+    engine()
+        .tweens
+        .To(
+            group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 1,
+            kFadeSeconds)
+        .OnComplete(begin);
+}
+
+void SceneLoader::Load(const std::string& sceneName, bool startScene) {
+    if (startScene) {
+        // The data controller's four read handlers count this down.
+        isLoading = kStartReads;
+    } else {
+        isLoading = 0;
+    }
+    operation_ = engine().scenes.LoadSceneAsync(sceneName);
+    if (!operation_) {
+        // The engine has logged the unknown name; give the player the screen back.
+        log::Error(
+            fmt::format("Scene Load Failed: \"{}\" is not a scene of this build", sceneName));
+        Unsubscribe();
+        PlaySceneMusic(engine().scenes.activeSceneName());
+        Fade();
+        return;
+    }
+    operation_->allowSceneActivation = false;
+    timer_ = 0;
+    shown_ = 0;
+    routine_ = true;
+}
+
+void SceneLoader::Update() {
+    if (routine_) LoadStep();
+}
+
+void SceneLoader::LoadStep() {
+    AsyncOperation& op = *operation_;
+    bool readsDone = isLoading <= 0;
+    timer_ += engine().time.unscaledDeltaTime;
+    float t = Clamp01(timer_);
+    float p = op.progress;
+    if (p < 0.9f) {
+        shown_ += (0.9f * p - shown_) * t;
+        ShowProgress();
+        if (shown_ >= p) timer_ = 0;
+    } else {
+        shown_ += (1 - shown_) * t;
+        ShowProgress();
+        if (shown_ == 1 && readsDone) {
+            op.allowSceneActivation = true;
+            routine_ = false;
+            return;
+        }
+    }
+    if (op.isDone && readsDone) routine_ = false;
+}
+
+void SceneLoader::LoadSceneEnd(const std::string& sceneName) {
+    if (sceneName != loadSceneName) return;
+    PlaySceneMusic(sceneName);
+    log::Info("Scene Load Done");
+    Fade();
+    Unsubscribe();
+}
+
+void SceneLoader::Fade() {
+    routine_ = false;
+    operation_.reset();
+    auto done = [this] {
+        SetChanging(false);
+        gameObject()->SetActive(false);
+    };
+    CanvasGroup* group = sceneLoaderCanvasGroup.get();
+    if (!group) {
+        done();
+        return;
+    }
+    engine()
+        .tweens
+        .To(
+            group, [group] { return group->alpha; }, [group](float a) { group->alpha = a; }, 0,
+            kFadeSeconds)
+        .OnComplete(done);
+}
+
+void SceneLoader::Unsubscribe() {
+    if (sceneLoadedId_ == 0) return;
+    if (Engine* engine = Engine::TryGet()) engine->scenes.UnsubscribeSceneLoaded(sceneLoadedId_);
+    sceneLoadedId_ = 0;
+}
+
+}  // namespace pk::game
