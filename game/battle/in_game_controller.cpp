@@ -66,10 +66,14 @@ void InGameController::GameOver() {
     if (gameOverPanel) gameOverPanel->SetActive(true);
     bool isClear = time >= kClearTime;
     float r = isClear ? engine().random.Range(3.5f, 4.5f) : engine().random.Range(2.0f, 3.0f);
-    float growth = std::pow(1.035f, float(stage));
-    int gold = RoundToInt((r * float(killedEnemiesCount) + 100.0f) * growth);
+    int gold = GoldReward(r, killedEnemiesCount, stage);
     if (isClear) time = kClearTime;
     if (gameOver) gameOver->OnGameOverPanel(isClear, gold, stage);
+}
+
+int InGameController::GoldReward(float r, int killedEnemiesCount, int stage) {
+    float growth = std::pow(1.035f, float(stage));
+    return RoundToInt((r * float(killedEnemiesCount) + 100.0f) * growth);
 }
 
 void InGameController::LevelUp() {

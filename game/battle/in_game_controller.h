@@ -55,6 +55,10 @@ class InGameController : public Component {
     HPSlider* GetHPBar(bool isFriendly, GameObject* unit);
     void SetPause(bool gameState);
 
+    // The gold reward: (r × kills + 100) × 1.035^stage in single precision, rounded half to
+    // even; r is drawn from 3.5..4.5 on a clear and from 2..3 on a failure.
+    static int GoldReward(float r, int killedEnemiesCount, int stage);
+
   protected:
     void Awake() override;
     void Start() override;
