@@ -1,0 +1,56 @@
+#include "engine/render/camera.h"
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+
+namespace pk {
+
+namespace {
+int gScreenWidth = 540;
+int gScreenHeight = 960;
+}  // namespace
+
+int Screen::width() {
+    return gScreenWidth;
+}
+
+int Screen::height() {
+    return gScreenHeight;
+}
+
+void Screen::SetSize(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    gScreenWidth = width;
+    gScreenHeight = height;
+}
+
+Camera* Camera::main() {
+    Engine* engine = Engine::TryGet();
+    return engine ? engine->FindObjectOfType<Camera>() : nullptr;
+}
+
+float Camera::unitsPerPixel() const {
+    return 2 * orthographicSize / float(pixelHeight());
+}
+
+Vec2 Camera::WorldToScreenPoint(Vec2 world) const {
+    float pixelsPerUnit = 1 / unitsPerPixel();
+    Vec2 d = world - gameObject()->position();
+    return {d.x * pixelsPerUnit + pixelWidth() * 0.5f, d.y * pixelsPerUnit + pixelHeight() * 0.5f};
+}
+
+Vec2 Camera::ScreenToWorldPoint(Vec2 pixel) const {
+    float upp = unitsPerPixel();
+    Vec2 center = gameObject()->position();
+    return {center.x + (pixel.x - pixelWidth() * 0.5f) * upp,
+            center.y + (pixel.y - pixelHeight() * 0.5f) * upp};
+}
+
+Rect Camera::ViewRect() const {
+    float h = 2 * orthographicSize;
+    float w = h * aspect();
+    Vec2 c = gameObject()->position();
+    return {c.x - w / 2, c.y - h / 2, w, h};
+}
+
+}  // namespace pk
