@@ -25,6 +25,15 @@ CircleCollider2D* Reportable(b2Fixture* fixture, uint32_t layerMask) {
     return (LayerBit(c->gameObject()->layer) & layerMask) ? c : nullptr;
 }
 
+// Stable and allocation-free: a ray meets only a few colliders, and equal keys keep Box2D's
+// order so runs repeat exactly.
+template <class It, class Less>
+void InsertionSort(It begin, It end, Less less) {
+    for (It i = begin; i != end; ++i)
+        for (It j = i; j != begin && less(*j, *(j - 1)); --j)
+            std::iter_swap(j, j - 1);
+}
+
 RaycastHit2D MakeHit(CircleCollider2D* c, Vec2 point, Vec2 normal, float distance, float length) {
     RaycastHit2D h;
     h.collider = c;
@@ -100,10 +109,10 @@ int RaycastAll(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint
         const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
         return b2DistanceSquared(f->GetBody()->GetWorldPoint(circle->m_p), start);
     };
-    std::stable_sort(inside.found.begin(), inside.found.end(),
-                     [&](const b2Fixture* a, const b2Fixture* b) {
-                         return centreDistance(a) < centreDistance(b);
-                     });
+    InsertionSort(inside.found.begin(), inside.found.end(),
+                  [&](const b2Fixture* a, const b2Fixture* b) {
+                      return centreDistance(a) < centreDistance(b);
+                  });
     for (b2Fixture* f : inside.found)
         hits.push_back(MakeHit(Reportable(f, layerMask), origin, -dir, 0, length));
 

@@ -31,8 +31,10 @@ class CircleCollider2D;
 
 class PhysicsWorld {
   public:
-    // Box2D solver iterations per step.
-    static constexpr int kVelocityIterations = 8;
+    // Box2D solver iterations per step. Round bodies on a flat field have no stacks or joints
+    // to hold up, so 6 velocity iterations keep crowds as firm as 8 at three quarters of the
+    // cost (a packed crowd of 1,000 is the heavy case).
+    static constexpr int kVelocityIterations = 6;
     static constexpr int kPositionIterations = 3;
 
     // The engine's world, made and installed on first use.
