@@ -2,7 +2,20 @@
 // The backend's operations: one HTTP POST path each, shared by the client and the server.
 // Player calls carry the session token in kSessionHeader; operator calls carry the operator key
 // in kOperatorHeader.
+#include <string>
 #include <string_view>
+
+namespace pk::backend {
+
+// One call's outcome on the wire: the HTTP status and the body, the answer on 200 and
+// {code, name, message} otherwise.
+struct Reply {
+    int status = 200;
+    std::string body;
+    bool ok() const { return status == 200; }
+};
+
+}  // namespace pk::backend
 
 namespace pk::backend::op {
 

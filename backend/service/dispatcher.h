@@ -8,15 +8,10 @@
 #include <unordered_map>
 
 #include "backend/api/json.h"
+#include "backend/api/operations.h"
 #include "backend/service/service.h"
 
 namespace pk::backend {
-
-struct Reply {
-    int status = 200;  // HTTP status
-    std::string body;  // the answer, or {code, name, message}
-    bool ok() const { return status == 200; }
-};
 
 class Dispatcher {
   public:

@@ -1,0 +1,98 @@
+#pragma once
+// The game's way to the backend. Every call returns at once; later exactly one of its two
+// handlers runs, on the main thread, when the main loop drains the MainThreadQueue.
+//
+//   pk::MainThreadQueue& queue = ...;                   // the engine's queue
+//   auto backend = pk::backend::Client::Embedded(       // or Client::Http({"http://host:8470"},
+//   ...)
+//       {pk::backend::DefaultEmbeddedDatabasePath(), pk::backend::FindContentDir(),
+//        pk::backend::Settings::FromEnvironment()},
+//       queue);
+//   pk::backend::LoginWithCustomIdRequest login;
+//   login.customId = "1234";                            // titleId: left empty, the client's own
+//   backend->LoginWithCustomId(login,
+//       [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */ },
+//       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() */ });
+//
+// After a login the client keeps the session and sends it with every later call. Errors carry
+// the backend's code (ErrorCode::NameNotAvailable = 1058, InvalidParameters = 1000, ...); a
+// call that gets no answer in time fails with ConnectionFailed. Handlers may start new calls.
+// Destroying the client waits for calls under way; calls not yet started fail with an error.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "backend/api/error.h"
+#include "backend/api/types.h"
+#include "backend/client/embedded_transport.h"
+#include "backend/client/http_transport.h"
+#include "backend/client/transport.h"
+#include "engine/core/main_thread_queue.h"
+
+namespace pk::backend {
+
+template <class Answer>
+using ResultHandler = std::function<void(const Answer&)>;
+using ErrorHandler = std::function<void(const Error&)>;
+
+class Client {
+  public:
+    // titleId goes into every login whose request leaves titleId empty.
+    Client(std::unique_ptr<Transport> transport, MainThreadQueue& queue,
+           std::string titleId = "pixelkeep");
+    ~Client();
+
+    static std::unique_ptr<Client> Http(const HttpOptions& options, MainThreadQueue& queue,
+                                        std::string titleId = "pixelkeep");
+    static std::unique_ptr<Client> Embedded(const EmbeddedOptions& options, MainThreadQueue& queue);
+
+    // Logins: each creates the account when createAccount is set (the default).
+    void LoginWithCustomId(LoginWithCustomIdRequest request, ResultHandler<LoginAnswer> onResult,
+                           ErrorHandler onError);
+    void LoginWithDeviceId(LoginWithDeviceIdRequest request, ResultHandler<LoginAnswer> onResult,
+                           ErrorHandler onError);
+    void LoginWithGamesAuthCode(LoginWithGamesAuthCodeRequest request,
+                                ResultHandler<LoginAnswer> onResult, ErrorHandler onError);
+
+    void UpdateDisplayName(const UpdateDisplayNameRequest& request,
+                           ResultHandler<UpdateDisplayNameAnswer> onResult, ErrorHandler onError);
+    void GetObjects(const GetObjectsRequest& request, ResultHandler<GetObjectsAnswer> onResult,
+                    ErrorHandler onError);
+    void SetObjects(const SetObjectsRequest& request, ResultHandler<SetObjectsAnswer> onResult,
+                    ErrorHandler onError);
+    void GetStatistics(const GetStatisticsRequest& request,
+                       ResultHandler<GetStatisticsAnswer> onResult, ErrorHandler onError);
+    void UpdateStatistics(const UpdateStatisticsRequest& request,
+                          ResultHandler<UpdateStatisticsAnswer> onResult, ErrorHandler onError);
+    void GetInventory(const GetInventoryRequest& request,
+                      ResultHandler<GetInventoryAnswer> onResult, ErrorHandler onError);
+    void SubtractCurrency(const SubtractCurrencyRequest& request,
+                          ResultHandler<SubtractCurrencyAnswer> onResult, ErrorHandler onError);
+    void GetTitleData(const GetTitleDataRequest& request,
+                      ResultHandler<GetTitleDataAnswer> onResult, ErrorHandler onError);
+    void GetCatalog(const GetCatalogRequest& request, ResultHandler<GetCatalogAnswer> onResult,
+                    ErrorHandler onError);
+    void PurchaseItem(const PurchaseItemRequest& request,
+                      ResultHandler<PurchaseItemAnswer> onResult, ErrorHandler onError);
+    void ValidateReceipt(const ValidateReceiptRequest& request,
+                         ResultHandler<ValidateReceiptAnswer> onResult, ErrorHandler onError);
+
+    // True once a login has succeeded (from the main thread's point of view: after its result
+    // handler was queued).
+    bool LoggedIn() const;
+
+  private:
+    template <class Answer, class Request>
+    void Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
+              ErrorHandler onError, bool isLogin = false);
+    std::string SessionToken() const;
+
+    MainThreadQueue& queue_;
+    std::string titleId_;
+    mutable std::mutex mutex_;
+    std::string sessionToken_;
+    std::unique_ptr<Transport> transport_;  // last: it stops before the rest goes
+};
+
+}  // namespace pk::backend

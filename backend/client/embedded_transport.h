@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "backend/client/transport.h"
+#include "backend/service/settings.h"
+
+namespace pk::backend {
+
+struct EmbeddedOptions {
+    std::string databasePath;  // SQLite file, created with its folder when missing
+    std::string contentDir;    // seeds a database without title data and catalog
+    Settings settings;         // as the server's (Settings::FromEnvironment())
+};
+
+// The service in this process, on one worker thread, over a SQLite file. Calls go through the
+// same dispatcher as the server's, so they are checked the same way. When the database cannot
+// be opened every call fails with ServiceUnavailable and the reason.
+std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options);
+
+// $XDG_DATA_HOME/pixelkeep/backend.sqlite (else ~/.local/share/pixelkeep/...; the engine's
+// data folder).
+std::string DefaultEmbeddedDatabasePath();
+// PIXELKEEP_CONTENT_DIR if set; else the nearest folder named content (holding catalog.json)
+// beside the executable or above it (a build tree inside the source tree finds the source's
+// content/); else "content" in the working folder.
+std::string FindContentDir();
+
+}  // namespace pk::backend
