@@ -115,6 +115,28 @@ TEST_F(PhysicsTest, BodyAddedAfterItsColliderTakesItOver) {
     EXPECT_EQ(BodyCount(), 1);
 }
 
+TEST_F(PhysicsTest, TemplateSettingsApplyWhenTheCopyIsBorn) {
+    Template unit{"unit", [](Engine& e) {
+                      GameObject* o = e.CreateObject("unit");
+                      o->layer = 11;
+                      auto* rb = o->AddComponent<Rigidbody2D>();
+                      rb->SetFrozen(true);
+                      rb->SetFreezeRotation(true);
+                      o->AddComponent<CircleCollider2D>()->radius = 0.3f;
+                      return o;
+                  }};
+    GameObject* o = engine.Instantiate(unit, Vec2{4, 0}, 0);
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    ASSERT_TRUE(rb->hasBody());
+    EXPECT_TRUE(rb->frozen());
+    EXPECT_TRUE(rb->freezeRotation());
+    EXPECT_EQ(rb->position(), Vec2(4, 0));
+    RaycastHit2D hit = Physics2D::Raycast(engine, {0, 0}, {1, 0}, 10, Physics2D::LayerBit(11));
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit.gameObject, o);
+    EXPECT_NEAR(hit.distance, 3.7f, 1e-4f);
+}
+
 TEST_F(PhysicsTest, MassFollowsRadiusAndDensity) {
     GameObject* o = Circle("o", {0, 0}, 1.0f);
     auto* rb = o->GetComponent<Rigidbody2D>();
