@@ -331,8 +331,12 @@ void Engine::RemoveSystem(int id) {
 }
 
 void Engine::RunSystems(SystemPhase phase) {
+    // A copy: a step may add systems, which can move the vector under a running call.
     for (size_t i = 0; i < systems_.size(); ++i)
-        if (systems_[i].phase == phase) systems_[i].step();
+        if (systems_[i].phase == phase) {
+            auto step = systems_[i].step;
+            step();
+        }
 }
 
 // ---- timed calls ----
