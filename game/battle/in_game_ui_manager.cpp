@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/core/math.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/text.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/data_controller.h"
@@ -15,6 +16,11 @@ namespace {
 void SetText(const Ref<Text>& label, std::string text) {
     if (label && label->text != text) label->text = std::move(text);
 }
+
+void SetIcon(const Ref<Image>& icon, bool on, const SpriteRef& onSprite,
+             const SpriteRef& offSprite) {
+    if (icon) icon->sprite = on ? onSprite : offSprite;
+}
 }  // namespace
 
 std::string InGameUIManager::ClockText(float seconds) {
@@ -23,6 +29,10 @@ std::string InGameUIManager::ClockText(float seconds) {
 }
 
 void InGameUIManager::Update() {
+    if (SoundManager* sound = SoundManager::Instance.get()) {
+        SetIcon(musicIcon, sound->onBGM, musicOn, musicOff);
+        SetIcon(effectIcon, sound->onSFX, effectOn, effectOff);
+    }
     InGameController* game = InGameController::Instance.get();
     if (!game) return;
     SetText(inGameGoldText, fmt::format("{}", game->ingameGold));
@@ -54,6 +64,14 @@ void InGameUIManager::UISoundButton(int sfxClipIndex) {
 
 void InGameUIManager::EffectSoundButton(int sfxClipIndex) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateEffectSFX(sfxClipIndex);
+}
+
+void InGameUIManager::MusicSwitchButton() {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->SetBGM(!sound->onBGM);
+}
+
+void InGameUIManager::EffectSwitchButton() {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->SetSFX(!sound->onSFX);
 }
 
 }  // namespace pk::game

@@ -4,12 +4,14 @@
 // buttons for the cap raise, the way back to the lobby and the sounds.
 #include <string>
 
+#include "engine/core/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 
 namespace pk {
+class Image;
 class Text;
-}
+}  // namespace pk
 
 namespace pk::game {
 
@@ -24,11 +26,18 @@ class InGameUIManager : public Component {
     Ref<Text> TimerText;
     Ref<Text> scoreText;
     Ref<Text> upgradeText;
+    // The music and effects switches' icons, showing their state.
+    Ref<Image> musicIcon;
+    Ref<Image> effectIcon;
+    SpriteRef musicOn, musicOff, effectOn, effectOff;
 
     void LevelUpButton();
     void OnLobbyButton();
     void UISoundButton(int sfxClipIndex);
     void EffectSoundButton(int sfxClipIndex);
+    // Flip the sound manager's music and effects switches.
+    void MusicSwitchButton();
+    void EffectSwitchButton();
 
     // "m:ss" of the clock rounded to the nearest second, ties to even.
     static std::string ClockText(float seconds);

@@ -1,0 +1,440 @@
+#include "game/scenes/ingame_ui.h"
+
+#include <string>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/battle/drag_ui.h"
+#include "game/battle/game_over_panel.h"
+#include "game/battle/hero_panel_ui.h"
+#include "game/battle/hp_slider.h"
+#include "game/battle/in_game_controller.h"
+#include "game/battle/in_game_ui_manager.h"
+#include "game/content/art.h"
+#include "game/scenes/ingame_scene.h"
+#include "game/shell/resources.h"
+#include "game/shell/scene_loader.h"
+#include "game/shell/sound_manager.h"
+
+namespace pk::game {
+namespace {
+
+// Canvas units (the canvas is 1920 high, 1080 wide on a 9:16 screen).
+constexpr float kTopBarHeight = 150;
+constexpr float kCardPanelHeight = 340;
+constexpr int kCardSlots = 4;
+constexpr Vec2 kCardSize{216, 280};
+constexpr float kCardGap = 30;
+constexpr Vec2 kHpBarSize{96, 18};
+// Interface art is drawn at 4 canvas units per art pixel.
+constexpr float kArtScale = 4;
+
+const Color kInk = Color::Hex(0xf4f2ec);
+const Color kMuted = Color::Hex(0x9c9aae);
+const Color kGoldInk = Color::Hex(0xf8e070);
+const Color kManaInk = Color::Hex(0xa8dcf8);
+const Color kNight = Color::Hex(0x2a2434);
+
+// Plain layout helpers: one rectangle, a picture, a label, a button.
+GameObject* Rect(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot,
+                 Vec2 position, Vec2 size) {
+    GameObject* o = CreateUIObject(e, name, parent);
+    auto* rt = o->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = anchor;
+    rt->pivot = pivot;
+    rt->anchoredPosition = position;
+    rt->sizeDelta = size;
+    return o;
+}
+
+GameObject* Stretch(Engine& e, const std::string& name, GameObject* parent) {
+    GameObject* o = CreateUIObject(e, name, parent);
+    o->GetComponent<RectTransform>()->StretchToParent();
+    return o;
+}
+
+Image* Picture(GameObject* o, const SpriteRef& sprite, Color fallback = Color::White(),
+               bool raycast = false) {
+    auto* image = o->AddComponent<Image>();
+    image->sprite = sprite;
+    image->color = sprite ? Color::White() : fallback;
+    image->raycastTarget = raycast;
+    if (sprite && sprite->IsNineSlice()) {
+        image->type = Image::Type::Sliced;
+        image->sliceScale = kArtScale;
+    }
+    return image;
+}
+
+Image* Icon(Engine& e, const std::string& name, GameObject* parent, const SpriteRef& sprite,
+            Vec2 anchor, Vec2 position, float size, Color fallback) {
+    Image* image = Picture(Rect(e, name, parent, anchor, {0.5f, 0.5f}, position, {size, size}),
+                           sprite, fallback);
+    image->preserveAspect = true;
+    return image;
+}
+
+Text* Label(GameObject* o, const std::string& text, int fontSize, Color color,
+            TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = false) {
+    auto* label = o->AddComponent<Text>();
+    label->text = text;
+    label->fontSize = fontSize;
+    label->color = color;
+    label->alignment = alignment;
+    label->bold = bold;
+    label->wrap = false;
+    label->raycastTarget = false;
+    return label;
+}
+
+Text* Label(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
+            Vec2 size, const std::string& text, int fontSize, Color color,
+            TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = false) {
+    return Label(Rect(e, name, parent, anchor, {0.5f, 0.5f}, position, size), text, fontSize, color,
+                 alignment, bold);
+}
+
+Button* MakeButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot,
+                   Vec2 position, Vec2 size, bool primary) {
+    const GameArt& art = Art();
+    GameObject* o = Rect(e, name, parent, anchor, pivot, position, size);
+    Image* face = Picture(o, primary ? art.buttonPrimary : art.buttonSecondary,
+                          primary ? Color::Hex(0x2f5cc0) : Color::Hex(0x464058), true);
+    auto* button = o->AddComponent<Button>();
+    button->targetGraphic = face;
+    if (art.buttonPrimaryPressed && art.buttonSecondaryPressed) {
+        button->transition = Selectable::Transition::SpriteSwap;
+        button->spriteState.pressedSprite =
+            primary ? art.buttonPrimaryPressed : art.buttonSecondaryPressed;
+        button->spriteState.disabledSprite =
+            primary ? art.buttonPrimaryDisabled : art.buttonSecondaryDisabled;
+    }
+    return button;
+}
+
+void ClickSound(Button* button, InGameUIManager* ui, int sound) {
+    Ref<InGameUIManager> target = ui;
+    button->onClick.AddListener([target, sound] {
+        if (target) target->UISoundButton(sound);
+    });
+}
+
+// One figure of the top bar: a caption over a value, with an optional icon.
+Text* Stat(Engine& e, GameObject* bar, int column, const std::string& caption,
+           const SpriteRef& icon, Color valueColor) {
+    const float width = 1.0f / 4;
+    GameObject* cell = CreateUIObject(e, caption, bar);
+    auto* rt = cell->GetComponent<RectTransform>();
+    rt->anchorMin = {width * column, 0};
+    rt->anchorMax = {width * (column + 1), 1};
+    rt->sizeDelta = {0, 0};
+    Label(e, "Caption", cell, {0.5f, 1}, {0, -32}, {250, 40}, caption, 30, kMuted);
+    float valueX = icon ? 26 : 0;
+    if (icon) Icon(e, "Icon", cell, icon, {0.5f, 0}, {-62, 50}, 56, kManaInk);
+    return Label(e, "Value", cell, {0.5f, 0}, {valueX, 50}, {200, 64}, "", 54, valueColor,
+                 icon ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter, true);
+}
+
+void BuildTopBar(Engine& e, GameObject* hud, InGameUIManager* ui) {
+    const GameArt& art = Art();
+    GameObject* bar = CreateUIObject(e, "Top Bar", hud);
+    auto* rt = bar->GetComponent<RectTransform>();
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->sizeDelta = {0, kTopBarHeight};
+    Picture(bar, art.panelDark, Color::Hex(0x2a2434, 0.9f), true);
+
+    ui->inGameGoldText = Stat(e, bar, 0, "마나", art.iconMana, kManaInk);
+    ui->unitCountText = Stat(e, bar, 1, "유닛", nullptr, kInk);
+    ui->TimerText = Stat(e, bar, 2, "시간", nullptr, kInk);
+    ui->scoreText = Stat(e, bar, 3, "처치", nullptr, kInk);
+}
+
+void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
+    const GameArt& art = Art();
+    Ref<InGameUIManager> target = ui;
+
+    // Back to the lobby: under the top bar on the left.
+    Button* lobby = MakeButton(e, "Lobby Button", hud, {0, 1}, {0, 1}, {24, -kTopBarHeight - 20},
+                               {220, 96}, false);
+    Icon(e, "Icon", lobby->gameObject(), art.iconBack, {0, 0.5f}, {52, 0}, 48, kInk);
+    Label(e, "Label", lobby->gameObject(), {0.5f, 0.5f}, {28, 0}, {140, 60}, "나가기", 40, kInk);
+    lobby->onClick.AddListener([target] {
+        if (target) target->OnLobbyButton();
+    });
+    ClickSound(lobby, ui, kUiClick);
+
+    // The two sound switches: under the top bar on the right.
+    struct Switch {
+        const char* name;
+        float x;
+        Ref<Image>* icon;
+        void (InGameUIManager::*flip)();
+    } switches[] = {
+        {"Music Button", -24 - 96 - 16, &ui->musicIcon, &InGameUIManager::MusicSwitchButton},
+        {"Effect Button", -24, &ui->effectIcon, &InGameUIManager::EffectSwitchButton},
+    };
+    for (const Switch& s : switches) {
+        Button* b =
+            MakeButton(e, s.name, hud, {1, 1}, {1, 1}, {s.x, -kTopBarHeight - 20}, {96, 96}, false);
+        *s.icon = Icon(e, "Icon", b->gameObject(), nullptr, {0.5f, 0.5f}, {0, 0}, 56, kInk);
+        auto flip = s.flip;
+        b->onClick.AddListener([target, flip] {
+            if (target) (target.get()->*flip)();
+        });
+        ClickSound(b, ui, kUiClick);
+    }
+    ui->musicOn = art.iconMusicOn;
+    ui->musicOff = art.iconMusicOff;
+    ui->effectOn = art.iconSoundOn;
+    ui->effectOff = art.iconSoundOff;
+
+    // The cap raise: just above the card panel on the right, with its price.
+    Button* raise = MakeButton(e, "Level Up Button", hud, {1, 0}, {1, 0},
+                               {-24, kCardPanelHeight + 20}, {300, 124}, true);
+    GameObject* face = raise->gameObject();
+    Label(e, "Label", face, {0.5f, 1}, {0, -36}, {280, 50}, "유닛 +1", 40, kInk,
+          TextAnchor::MiddleCenter, true);
+    Icon(e, "Mana", face, art.iconMana, {0.5f, 0}, {-46, 36}, 40, kManaInk);
+    ui->upgradeText = Label(e, "Price", face, {0.5f, 0}, {22, 36}, {120, 50}, "", 38, kGoldInk,
+                            TextAnchor::MiddleLeft, true);
+    raise->onClick.AddListener([target] {
+        if (target) target->LevelUpButton();
+    });
+    ClickSound(raise, ui, kUiConfirm);
+}
+
+// The unit card: a frame with the portrait and a cost badge; it carries the DragUI.
+Template CardTemplate() {
+    return Template{"Hero Card", [](Engine& e) {
+                        const GameArt& art = Art();
+                        GameObject* card = Rect(e, "Hero Card", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                {0, 0}, kCardSize);
+                        Picture(card, art.card, Color::Hex(0x6e6a80), true);
+                        auto* drag = card->AddComponent<DragUI>();
+                        GameObject* portrait =
+                            Rect(e, "Portrait", card, {0.5f, 1}, {0.5f, 1}, {0, -18}, {168, 168});
+                        drag->unitPortrait = Picture(portrait, nullptr, Color::Hex(0x464058));
+                        drag->unitPortrait->preserveAspect = true;
+                        GameObject* badge =
+                            Rect(e, "Cost Badge", card, {0.5f, 0}, {0.5f, 0}, {0, 14}, {168, 70});
+                        Picture(badge, art.cardCostBadge, Color::Hex(0x1e2a64));
+                        Icon(e, "Mana", badge, art.iconMana, {0.5f, 0.5f}, {-40, 0}, 44, kManaInk);
+                        drag->costText = Label(e, "Cost", badge, {0.5f, 0.5f}, {22, 0}, {90, 60},
+                                               "", 44, kInk, TextAnchor::MiddleLeft, true);
+                        return card;
+                    }};
+}
+
+void BuildCardPanel(Engine& e, GameObject* canvas, InGameSceneParts& parts) {
+    const GameArt& art = Art();
+    GameObject* panel = CreateUIObject(e, "Hero Panel", canvas);
+    auto* rt = panel->GetComponent<RectTransform>();
+    rt->anchorMin = {0, 0};
+    rt->anchorMax = {1, 0};
+    rt->pivot = {0.5f, 0};
+    rt->sizeDelta = {0, kCardPanelHeight};
+    Picture(panel, art.panel, Color::Hex(0x464058), true);
+
+    auto* heroPanel = panel->AddComponent<HeroPanelUI>();
+    heroPanel->HeroImageTemplate = CardTemplate();
+    heroPanel->playerParent = parts.playerTeam;
+    float row = kCardSlots * kCardSize.x + (kCardSlots - 1) * kCardGap;
+    for (int i = 0; i < kCardSlots; ++i) {
+        float x = -row / 2 + kCardSize.x / 2 + i * (kCardSize.x + kCardGap);
+        GameObject* slot = Rect(e, "Slot " + std::to_string(i), panel, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                {x, -4}, kCardSize);
+        Picture(slot, art.panelInset, Color::Hex(0x2a2434));
+        heroPanel->backImages.push_back(slot);
+    }
+}
+
+// A bar that follows a unit: a frame with a fill in the side's colour.
+Template HpBarTemplate(const char* name, bool friendly) {
+    return Template{name, [name, friendly](Engine& e) {
+                        const GameArt& art = Art();
+                        GameObject* bar =
+                            Rect(e, name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kHpBarSize);
+                        Picture(bar, art.hpFrame, Color::Hex(0x1a1022));
+                        GameObject* area = Stretch(e, "Fill Area", bar);
+                        auto* areaRect = area->GetComponent<RectTransform>();
+                        areaRect->SetOffsetMin({kArtScale, kArtScale});
+                        areaRect->SetOffsetMax({-kArtScale, -kArtScale});
+                        GameObject* fill = Stretch(e, "Fill", area);
+                        Picture(fill, friendly ? art.hpFillFriend : art.hpFillFoe,
+                                friendly ? Color::Hex(0x76b44a) : Color::Hex(0xd84444));
+                        auto* slider = bar->AddComponent<Slider>();
+                        slider->fillRect = fill->GetComponent<RectTransform>();
+                        slider->interactable = false;
+                        slider->transition = Selectable::Transition::None;
+                        slider->SetValueWithoutNotify(1);
+                        bar->AddComponent<HPSlider>();
+                        return bar;
+                    }};
+}
+
+// The result panel's contents over a dimmed battle.
+void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
+    const GameArt& art = Art();
+    GameObject* root = parts.gameOverPanel;
+    auto* panel = root->AddComponent<GameOverPanel>();
+    parts.controller->gameOver = panel;
+    panel->player = parts.player;
+    panel->bullet = parts.bullets;
+    if (parts.camera) panel->cam = parts.camera->GetComponent<Camera>();
+
+    Picture(Stretch(e, "Dim", root), nullptr, Color::Hex(0x0c0a12, 0.72f), true);
+    GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {920, 1340});
+    Picture(box, art.panel, Color::Hex(0x464058), true);
+
+    panel->titleText = Label(e, "Title", box, {0.5f, 1}, {0, -110}, {800, 140}, "", 110, kGoldInk,
+                             TextAnchor::MiddleCenter, true);
+
+    auto line = [&](const char* caption, float y, Ref<Text>& value) {
+        Label(e, caption, box, {0.5f, 1}, {-190, y}, {380, 64}, caption, 44, kMuted,
+              TextAnchor::MiddleLeft);
+        value = Label(e, std::string(caption) + " Value", box, {0.5f, 1}, {190, y}, {380, 64}, "",
+                      50, kInk, TextAnchor::MiddleRight, true);
+    };
+    line("생존 시간", -250, panel->timeText);
+    line("처치한 적", -330, panel->killedEnemiesText);
+
+    Label(e, "Progress Caption", box, {0.5f, 1}, {-190, -420}, {380, 64}, "진행도", 44, kMuted,
+          TextAnchor::MiddleLeft);
+    panel->progressText = Label(e, "Progress Value", box, {0.5f, 1}, {190, -420}, {380, 64}, "", 50,
+                                kInk, TextAnchor::MiddleRight, true);
+    GameObject* track = Rect(e, "Progress Bar", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -500}, {760, 48});
+    Picture(track, art.hpFrame, Color::Hex(0x1a1022));
+    GameObject* area = Stretch(e, "Fill Area", track);
+    area->GetComponent<RectTransform>()->SetOffsetMin({kArtScale, kArtScale});
+    area->GetComponent<RectTransform>()->SetOffsetMax({-kArtScale, -kArtScale});
+    GameObject* fill = Stretch(e, "Fill", area);
+    Picture(fill, art.hpFillFriend, Color::Hex(0xdca02a));
+    auto* bar = track->AddComponent<Slider>();
+    bar->fillRect = fill->GetComponent<RectTransform>();
+    bar->interactable = false;
+    bar->transition = Selectable::Transition::None;
+    panel->progressBar = bar;
+
+    panel->highTimeText = Label(e, "Best", box, {0.5f, 1}, {0, -580}, {760, 60}, "", 42, kGoldInk,
+                                TextAnchor::MiddleCenter);
+
+    Label(e, "Rewards Caption", box, {0.5f, 1}, {0, -680}, {760, 60}, "보상", 46, kMuted);
+    GameObject* rewards = Rect(e, "Rewards", box, {0.5f, 1}, {0.5f, 1}, {0, -730}, {780, 260});
+    struct Block {
+        const char* name;
+        float x;
+        SpriteRef icon;
+        Color fallback;
+        const char* caption;
+    } blocks[] = {
+        {"Gold Reward", -270, art.iconGold, Color::Hex(0xdca02a), "골드"},
+        {"Crystal Reward", 0, art.iconCrystal, Color::Hex(0x52d6c8), "크리스탈"},
+        {"Unit Reward", 270, art.iconStar, Color::Hex(0xf8e070), "유닛"},
+    };
+    Ref<Text>* amounts[] = {&panel->goldText, &panel->crystalText, nullptr};
+    Ref<GameObject>* objects[] = {&panel->goldReward, &panel->crystalReward, &panel->unitReward};
+    for (int i = 0; i < 3; ++i) {
+        const Block& b = blocks[i];
+        GameObject* block =
+            Rect(e, b.name, rewards, {0.5f, 0.5f}, {0.5f, 0.5f}, {b.x, 0}, {240, 260});
+        Picture(block, art.panelInset, Color::Hex(0x2a2434));
+        Icon(e, "Icon", block, b.icon, {0.5f, 1}, {0, -80}, 96, b.fallback);
+        Label(e, "Caption", block, {0.5f, 0}, {0, 100}, {220, 44}, b.caption, 34, kMuted);
+        Text* amount = Label(e, "Amount", block, {0.5f, 0}, {0, 46}, {220, 56}, i == 2 ? "1" : "",
+                             46, kInk, TextAnchor::MiddleCenter, true);
+        if (amounts[i]) *amounts[i] = amount;
+        *objects[i] = block;
+    }
+
+    Button* back =
+        MakeButton(e, "Lobby Button", box, {0.5f, 0}, {0.5f, 0}, {0, 80}, {520, 140}, true);
+    Label(e, "Label", back->gameObject(), {0.5f, 0.5f}, {0, 0}, {480, 100}, "로비로", 56, kInk,
+          TextAnchor::MiddleCenter, true);
+    Ref<GameOverPanel> target = panel;
+    back->onClick.AddListener([target] {
+        if (target) target->GoLobbySceneButton();
+        if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateUISFX(kUiConfirm);
+    });
+}
+
+// The sound manager of a run opened straight into the battle; a kept one makes this copy
+// destroy itself.
+void BuildSoundManager(Engine& e) {
+    const GameArt& art = Art();
+    GameObject* o = e.CreateObject("Sound Manager");
+    auto music = [o](const AudioClipRef& clip) {
+        auto* source = o->AddComponent<AudioSource>();
+        source->clip = clip;
+        source->loop = true;
+        source->volume = SoundManager::kMusicVolume;
+        return source;
+    };
+    AudioSource* lobby = music(art.lobbyMusic);
+    AudioSource* battle = music(art.battleMusic);
+    auto* sound = o->AddComponent<SoundManager>();
+    sound->lobbyAudio = lobby;
+    sound->inGameAudio = battle;
+    sound->uiSFXClip = art.uiSounds;
+    sound->effectSFXClip = art.effectSounds;
+}
+
+// The loading screen: its own canvas above every other, covering the screen.
+Template LoadingUiTemplate() {
+    return Template{
+        SceneLoader::kResourceName, [](Engine& e) {
+            const GameArt& art = Art();
+            GameObject* root = CreateCanvas(e, SceneLoader::kResourceName);
+            root->GetComponent<Canvas>()->sortingOrder = 1000;
+            auto* group = root->AddComponent<CanvasGroup>();
+            group->alpha = 0;
+            auto* loader = root->AddComponent<SceneLoader>();
+            loader->sceneLoaderCanvasGroup = group;
+            Picture(Stretch(e, "Backdrop", root), nullptr, kNight, true);
+            Label(e, "Title", root, {0.5f, 0.5f}, {0, 260}, {1000, 160}, "PIXEL KEEP", 120,
+                  kGoldInk, TextAnchor::MiddleCenter, true);
+            Icon(e, "Keep", root, art.keep, {0.5f, 0.5f}, {0, 20}, 256, Color::Hex(0x6e6a80));
+            Label(e, "Caption", root, {0.5f, 0.5f}, {0, -220}, {800, 70}, "불러오는 중", 48,
+                  kMuted);
+            loader->progressText = Label(e, "Percent", root, {0.5f, 0.5f}, {0, -320}, {600, 110},
+                                         "0%", 84, kInk, TextAnchor::MiddleCenter, true);
+            return root;
+        }};
+}
+
+}  // namespace
+
+void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
+    if (!Resources::Load(SceneLoader::kResourceName))
+        Resources::Register(SceneLoader::kResourceName, LoadingUiTemplate());
+    BuildSoundManager(e);
+    e.CreateObject("EventSystem")->AddComponent<EventSystem>();
+
+    GameObject* canvas = parts.canvas;
+    // HP bars are made under their own layer, so they pass under the HUD and the panels.
+    GameObject* bars = Stretch(e, "HP Bars", canvas);
+    bars->SetAsFirstSibling();
+    InGameController* controller = parts.controller;
+    controller->canvas = bars;
+    controller->friendlyHPBar = HpBarTemplate("Friendly HP Bar", true);
+    controller->enemyHPBar = HpBarTemplate("Enemy HP Bar", false);
+
+    GameObject* hud = Stretch(e, "HUD", canvas);
+    auto* ui = hud->AddComponent<InGameUIManager>();
+    BuildTopBar(e, hud, ui);
+    BuildButtons(e, hud, ui);
+    BuildCardPanel(e, canvas, parts);
+    BuildResultPanel(e, parts);
+}
+
+}  // namespace pk::game
