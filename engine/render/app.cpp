@@ -1,0 +1,230 @@
+#include "engine/render/app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <vector>
+
+#include "engine/audio/audio_device.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+
+namespace pk {
+
+namespace {
+
+App* gApp = nullptr;
+
+struct PendingCapture {
+    std::string path;
+    CaptureDone done;
+};
+std::vector<PendingCapture> gCaptures;
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+}  // namespace
+
+void CaptureScreenshot(const std::string& path, CaptureDone done) {
+    if (gApp) {
+        gCaptures.push_back({path, std::move(done)});
+        return;
+    }
+    if (!done) return;
+    if (Engine* engine = Engine::TryGet())
+        engine->mainThread.Post([done] { done(false, "no screen is open to capture"); });
+}
+
+App* App::current() {
+    return gApp;
+}
+
+App::App(AppOptions options) : options_(std::move(options)) {
+    SDL_assert(!gApp && "only one App may exist at a time");
+    gApp = this;
+}
+
+App::~App() {
+    renderer_.reset();
+    audio_.reset();
+    if (sdl_) SDL_DestroyRenderer(sdl_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    gCaptures.clear();
+    gApp = nullptr;
+}
+
+bool App::Open(std::string* error) {
+    auto fail = [&](const std::string& what) {
+        std::string message = what + ": " + SDL_GetError();
+        log::Error(message);
+        if (error) *error = message;
+        return false;
+    };
+    if (options_.width <= 0 || options_.height <= 0) {
+        if (error) *error = "the screen size must be positive";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (options_.headless) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, options_.width, options_.height, 32,
+                                                  SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) return fail("cannot make the off-screen surface");
+        sdl_ = SDL_CreateSoftwareRenderer(surface_);
+        if (!sdl_) return fail("cannot make the software renderer");
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+        videoInit_ = true;
+        window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return fail("cannot open the window");
+        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!sdl_) {
+            log::Warning(std::string("no hardware renderer, drawing in software: ") +
+                         SDL_GetError());
+            sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (!sdl_) return fail("cannot make a renderer for the window");
+        if (options_.sound) {
+            audio_ = std::make_unique<AudioDevice>();
+            std::string why;
+            if (!audio_->Open(&why)) log::Warning("no sound: " + why);
+        }
+    }
+    renderer_ = std::make_unique<Renderer>(sdl_, options_.fontPath, options_.boldFontPath);
+    UpdateSize();
+    return true;
+}
+
+bool App::soundOpen() const {
+    return audio_ && audio_->isOpen();
+}
+
+void App::UpdateSize() {
+    SDL_GetRendererOutputSize(sdl_, &pixelWidth_, &pixelHeight_);
+    int w = pixelWidth_, h = pixelHeight_;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    input_.SetWindowSize(w, h, pixelWidth_, pixelHeight_);
+    Screen::SetSize(pixelWidth_, pixelHeight_);
+}
+
+void App::PumpEvents(Engine& engine) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            quit_ = true;
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                                                 e.window.event == SDL_WINDOWEVENT_RESIZED)) {
+            UpdateSize();
+        } else {
+            input_.Feed(e, engine.input);
+        }
+    }
+}
+
+void App::UpdateTextInput() {
+    EventSystem* events = EventSystem::current();
+    bool wanted = events && events->wantsTextInput();
+    if (wanted && !SDL_IsTextInputActive()) {
+        // Lets the input method place its candidate window beside the field.
+        if (GameObject* field = events->selectedObject())
+            if (auto* rt = field->GetComponent<RectTransform>()) {
+                Rect r = rt->screenRect();
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window_, &w, &h);
+                float k = pixelHeight_ > 0 ? float(h) / pixelHeight_ : 1;
+                SDL_Rect rect{int(r.x * k), int((pixelHeight_ - r.yMax()) * k), int(r.width * k),
+                              int(r.height * k)};
+                SDL_SetTextInputRect(&rect);
+            }
+        SDL_StartTextInput();
+    } else if (!wanted && SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
+}
+
+bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterDraw) {
+    if (!sdl_) return false;
+    if (window_) PumpEvents(engine);
+    Vec2 screen{float(pixelWidth_), float(pixelHeight_)};
+    for (Canvas* canvas : Canvas::ActiveCanvases(engine))
+        canvas->screenSize = screen;
+
+    auto t0 = std::chrono::steady_clock::now();
+    engine.Step(dt);
+    auto t1 = std::chrono::steady_clock::now();
+    renderer_->Draw(engine);
+    auto t2 = std::chrono::steady_clock::now();
+    stepSeconds_ = Seconds(t1 - t0);
+    drawSeconds_ = Seconds(t2 - t1);
+
+    ++frames_;
+    RunCaptures(engine);
+    if (afterDraw) afterDraw(frames_);
+    if (window_) {
+        SDL_RenderPresent(sdl_);
+        UpdateTextInput();
+    }
+    return !quit_;
+}
+
+void App::RunCaptures(Engine& engine) {
+    std::vector<PendingCapture> captures = std::move(gCaptures);
+    gCaptures.clear();
+    for (PendingCapture& c : captures) {
+        std::string error;
+        bool ok = SaveScreenshot(c.path, &error);
+        if (c.done)
+            engine.mainThread.Post([done = std::move(c.done), ok, error] { done(ok, error); });
+    }
+}
+
+int App::Run(Engine& engine, int maxFrames, const std::function<void(int)>& afterDraw) {
+    int ran = 0;
+    if (options_.headless) {
+        int frames = maxFrames > 0 ? maxFrames : 1;
+        while (ran < frames && !quit_) {
+            Frame(engine, options_.fixedFrameSeconds, afterDraw);
+            ++ran;
+        }
+        return ran;
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    float dt = 1.0f / 60;
+    while (!quit_ && (maxFrames <= 0 || ran < maxFrames)) {
+        Clock::time_point start = Clock::now();
+        if (ran > 0) dt = float(Seconds(start - last));
+        last = start;
+        Frame(engine, dt, afterDraw);
+        ++ran;
+        int rate = engine.time.targetFrameRate;
+        if (rate > 0) {
+            double left = 1.0 / rate - Seconds(Clock::now() - start);
+            if (left > 0.001) SDL_Delay(Uint32(left * 1000));
+            while (Seconds(Clock::now() - start) < 1.0 / rate) {
+            }
+        }
+    }
+    return ran;
+}
+
+bool App::SaveScreenshot(const std::string& path, std::string* error) {
+    if (!renderer_) {
+        if (error) *error = "no screen is open";
+        return false;
+    }
+    return renderer_->SavePng(path, error);
+}
+
+}  // namespace pk

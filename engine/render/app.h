@@ -1,0 +1,92 @@
+#pragma once
+// The program's window and main loop. Windowed: an SDL window with a hardware renderer where
+// one exists (software otherwise), SDL events fed to the engine's input, frames paced to
+// time.targetFrameRate. Headless: no window and no sound device; frames are drawn in software
+// to an off-screen surface of the chosen size, with a fixed frame time, so screenshots work
+// on a machine without a display.
+//
+// One frame (Frame): SDL events to input; the screen size to Screen and every canvas;
+// engine.Step(dt); drawing; pending screen captures; present. Thread: main only; one App at
+// a time.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/render/sdl_input.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace pk {
+
+class AudioDevice;
+class Engine;
+class Renderer;
+
+struct AppOptions {
+    bool headless = false;
+    int width = 540;  // window or surface size in pixels
+    int height = 960;
+    std::string title = "Pixel Keep";
+    bool sound = true;                    // open the audio device (never when headless)
+    float fixedFrameSeconds = 1.0f / 60;  // headless frame time
+    std::string fontPath, boldFontPath;   // empty: the fonts-nanum font found on the system
+};
+
+class App {
+  public:
+    explicit App(AppOptions options);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    static App* current();
+
+    // Opens the window (or the off-screen surface), the renderer and the audio device. False
+    // (error says why) when nothing can be drawn to; a missing audio device is only logged.
+    bool Open(std::string* error = nullptr);
+
+    // Runs frames until the window closes, Quit is called or maxFrames (> 0) have run.
+    // afterDraw runs after each frame is drawn and before it is shown, with the frame's
+    // number counted from 1: the place to save the finished frame. Returns the frames run.
+    int Run(Engine& engine, int maxFrames = 0, const std::function<void(int)>& afterDraw = {});
+    // One frame with this frame time. False once the window was closed or Quit called.
+    bool Frame(Engine& engine, float dt, const std::function<void(int)>& afterDraw = {});
+    void Quit() { quit_ = true; }
+
+    // Writes the frame last drawn (call it from afterDraw when windowed) as a 24-bit PNG.
+    bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+
+    Renderer& renderer() { return *renderer_; }
+    const AppOptions& options() const { return options_; }
+    int width() const { return pixelWidth_; }
+    int height() const { return pixelHeight_; }
+    bool soundOpen() const;
+    const SdlInput& sdlInput() const { return input_; }
+
+    // Seconds the last frame spent in engine.Step and in drawing.
+    double lastStepSeconds() const { return stepSeconds_; }
+    double lastDrawSeconds() const { return drawSeconds_; }
+
+  private:
+    void PumpEvents(Engine& engine);
+    void UpdateSize();
+    void UpdateTextInput();
+    void RunCaptures(Engine& engine);
+
+    AppOptions options_;
+    SDL_Window* window_ = nullptr;
+    SDL_Surface* surface_ = nullptr;  // headless target
+    SDL_Renderer* sdl_ = nullptr;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<AudioDevice> audio_;
+    SdlInput input_;
+    bool videoInit_ = false;
+    bool quit_ = false;
+    int frames_ = 0;
+    int pixelWidth_ = 0, pixelHeight_ = 0;
+    double stepSeconds_ = 0, drawSeconds_ = 0;
+};
+
+}  // namespace pk

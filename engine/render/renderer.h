@@ -1,0 +1,49 @@
+#pragma once
+// Draws one finished frame of an engine into an SDL renderer (a window's, or a software
+// renderer on an off-screen surface): the main camera's background, the world's sprites
+// sorted by sortingOrder then height, the lights as additive glows, then every UI canvas in
+// drawing order. Drawing reads the engine and never changes game state. It also installs
+// the text measure the UI layer uses. Thread: main only.
+#include <memory>
+#include <string>
+
+#include "engine/render/text_renderer.h"
+#include "engine/render/texture_cache.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace pk {
+
+class Engine;
+
+class Renderer {
+  public:
+    // Draws into sdl, which it does not own; fonts as TextRenderer takes them.
+    explicit Renderer(SDL_Renderer* sdl, std::string fontPath = {}, std::string boldFontPath = {});
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears the target and draws the engine's world and UI. Does not present.
+    void Draw(Engine& engine);
+
+    // Writes what was last drawn to a PNG file, 24-bit RGB. False (error says why) when
+    // the pixels cannot be read or the file cannot be written.
+    bool SavePng(const std::string& path, std::string* error = nullptr) const;
+
+    int width() const;  // the target's size in pixels
+    int height() const;
+    SDL_Renderer* sdl() const { return sdl_; }
+    TextRenderer& text() { return text_; }
+    TextureCache& textures() { return textures_; }
+
+  private:
+    SDL_Renderer* sdl_;
+    TextureCache textures_;
+    TextRenderer text_;
+    SDL_Texture* glow_ = nullptr;  // radial falloff for lights
+    int frame_ = 0;
+};
+
+}  // namespace pk

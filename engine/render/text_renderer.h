@@ -1,0 +1,79 @@
+#pragma once
+// Text through SDL2_ttf with a Hangul-capable font from the Debian package fonts-nanum.
+// Layout (wrapping, measuring) works at the requested font size in canvas units, so a text
+// breaks its lines the same way at every window size; drawing renders each line at the
+// pixel size the canvas scale gives. Rendered lines are kept as textures and reused while
+// they are drawn; a line not drawn for a while is freed. Thread: main only.
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace pk {
+
+class TextRenderer {
+  public:
+    // The font files to use; empty: look them up (FindHangulFont). renderer may be null for
+    // measuring only.
+    explicit TextRenderer(SDL_Renderer* renderer, std::string regularPath = {},
+                          std::string boldPath = {});
+    ~TextRenderer();
+    TextRenderer(const TextRenderer&) = delete;
+    TextRenderer& operator=(const TextRenderer&) = delete;
+
+    // A font file with Hangul glyphs: fontconfig's match for NanumGothic, then the package's
+    // installed path. Empty when neither exists.
+    static std::string FindHangulFont(bool bold);
+
+    // False when no usable font was found; error() then says which package to install.
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+    const std::string& fontPath() const { return regularPath_; }
+
+    // Lines of the text at fontSize, broken at '\n' and, when wrapWidth > 0, between words
+    // (or inside a word longer than the width).
+    std::vector<std::string> Wrap(std::string_view utf8, int fontSize, bool bold, float wrapWidth);
+    // Width and height in units of the font size (height: one font size per line).
+    Vec2 Measure(std::string_view utf8, int fontSize, float wrapWidth, bool bold = false);
+    float LineWidth(std::string_view line, int fontSize, bool bold);
+    int LineHeight(int fontSize, bool bold);  // the font's own height of a rendered line
+
+    struct Line {
+        SDL_Texture* texture = nullptr;  // white; tint with colour and alpha modulation
+        int width = 0, height = 0;
+    };
+    // One line rendered at a pixel size; an empty line gives no texture.
+    Line Render(std::string_view line, int pixelSize, bool bold);
+
+    // Frees lines not drawn for a while. Called once per drawn frame.
+    void EndFrame();
+    int cachedLines() const { return int(lines_.size()); }
+
+  private:
+    TTF_Font* Font(int size, bool bold);
+
+    SDL_Renderer* renderer_;
+    std::string regularPath_, boldPath_;
+    bool ok_ = false;
+    bool ttfInit_ = false;
+    std::string error_;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    struct CachedLine {
+        Line line;
+        int lastUsed = 0;
+    };
+    std::unordered_map<std::string, CachedLine> lines_;
+    std::unordered_map<std::string, Vec2> measures_;
+    std::unordered_map<std::string, std::vector<std::string>> wraps_;
+    int frame_ = 0;
+};
+
+}  // namespace pk
