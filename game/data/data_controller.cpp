@@ -34,12 +34,10 @@ std::string DataController::SelectedKey(int slot) {
 }
 
 void DataController::SetNewPlayerData() {
-    constexpr int kSlots[] = {0, 1, 3, 4};
-    constexpr int kUnits[] = {1, 3, 4, 6};
     for (int i = 0; i < 4; ++i)
-        engine().prefs.SetInt(SelectedKey(kSlots[i]), kUnits[i]);
+        engine().prefs.SetInt(SelectedKey(kNewPlayerSlots[i]), kNewPlayerUnits[i]);
     HeroDictionary.clear();
-    for (int unit : kUnits)
+    for (int unit : kNewPlayerUnits)
         HeroDictionary[std::to_string(unit)] = HeroRecord{0, 1, 0};
     ++saveDataCount;
 }

@@ -19,6 +19,10 @@ class FloatingText;
 class RandomBox;
 class IAPManager;
 
+// A new player's units and the formation slots they fill.
+constexpr int kNewPlayerUnits[] = {1, 3, 4, 6};
+constexpr int kNewPlayerSlots[] = {0, 1, 3, 4};
+
 class DataController : public Component {
   public:
     // The one data controller; empty until the first is made.

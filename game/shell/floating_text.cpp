@@ -2,6 +2,8 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 namespace pk::game {
@@ -13,6 +15,7 @@ void FloatingText::MakeFloatingText(const std::string& msg) {
     }
     GameObject* copy = engine().Instantiate(textTemplate, parentObject.get());
     if (Text* label = copy->GetComponentInChildren<Text>(true)) label->text = msg;
+    if (auto* motion = copy->GetComponent<FloatingTextMotion>()) motion->life = driftTime;
     engine().Destroy(copy, driftTime);
 }
 
@@ -28,6 +31,20 @@ void FloatingText::OnEnable() {
 void FloatingText::OnDisable() {
     if (sceneLoadedId_) engine().scenes.UnsubscribeSceneLoaded(sceneLoadedId_);
     sceneLoadedId_ = 0;
+}
+
+void FloatingTextMotion::Update() {
+    // Real time, so messages also move while the battle is paused.
+    float dt = engine().time.unscaledDeltaTime;
+    age_ += dt;
+    auto* rect = GetComponent<RectTransform>();
+    if (rect) rect->anchoredPosition.y += drift * dt;
+    float pop = popTime > 0 ? Clamp01(age_ / popTime) : 1;
+    gameObject()->localScale = {0.6f + 0.4f * pop, 0.6f + 0.4f * pop};
+    if (auto* group = GetComponent<CanvasGroup>()) {
+        float fadeStart = life * 0.6f;
+        group->alpha = age_ < fadeStart ? 1 : Clamp01(1 - (age_ - fadeStart) / (life - fadeStart));
+    }
 }
 
 }  // namespace pk::game

@@ -31,4 +31,18 @@ class FloatingText : public Component {
     int sceneLoadedId_ = 0;
 };
 
+// The message's own animation: it pops in, drifts upwards and fades out over its life.
+class FloatingTextMotion : public Component {
+  public:
+    float life = 1;        // seconds until fully faded
+    float drift = 120;     // canvas units per second upwards
+    float popTime = 0.1f;  // seconds of the entry
+
+  protected:
+    void Update() override;
+
+  private:
+    float age_ = 0;
+};
+
 }  // namespace pk::game

@@ -1,0 +1,63 @@
+#include "game/scenes/run_data.h"
+
+#include "engine/core/engine.h"
+#include "game/content/unit_kinds.h"
+#include "game/content/unit_painter.h"
+#include "game/data/data_controller.h"
+#include "game/data/data_json.h"
+#include "game/data/formation_text.h"
+#include "game/scenes/unit_templates.h"
+#include "game/shell/floating_text.h"
+
+namespace pk::game {
+
+std::string DefaultContentDir() {
+    return PK_CONTENT_DIR;
+}
+
+DataController* MakeDataControllerObject(Engine& engine) {
+    GameObject* o = engine.CreateObject("DataController");
+    auto* floating = o->AddComponent<FloatingText>();
+    floating->textTemplate = MakeFloatingTextTemplate();
+    floating->driftTime = 1.2f;
+    auto* data = o->AddComponent<DataController>();
+    data->floatingText = floating;
+    data->UnitList = MakeUnitTemplates();
+    for (int n = 1; n <= kUnitKindCount; ++n)
+        data->UnitPortrait.push_back(MakeSprite(
+            "Portrait" + std::to_string(n),
+            std::make_shared<const PixelImage>(PaintUnitPortrait(n)), kUnitPixelsPerUnit));
+    data->maxStage = 9;
+    return data;
+}
+
+bool FillLaunchData(DataController& data, const LaunchOptions& options, std::string& error) {
+    std::string dir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
+    TitleData title;
+    if (!ReadTitleDataFile(dir + "/title-data.json", title, error)) return false;
+
+    std::vector<FormationRow> rows;
+    if (options.formation.empty()) {
+        for (int unit : kNewPlayerUnits)
+            rows.push_back({unit, 0, 1});
+    } else if (!ParseFormation(options.formation, int(data.UnitList.size()), rows, error)) {
+        return false;
+    }
+
+    data.UnitStat = std::move(title.unitStat);
+    data.StageInfo = std::move(title.stageInfo);
+    data.UnitName = std::move(title.unitName);
+    data.HeroDictionary.clear();
+    data.selectedUnit = {};
+    // Without a formation the new player's slots; with one, the slots in the order given.
+    for (size_t i = 0; i < rows.size(); ++i) {
+        int slot = options.formation.empty() ? kNewPlayerSlots[i] : int(i);
+        data.selectedUnit[slot] = rows[i];
+        data.HeroDictionary[std::to_string(rows[i][0])] = {rows[i][1], rows[i][2], 0};
+    }
+    data.StageProgress = {"0", "0"};
+    data.stage = options.stage;
+    return true;
+}
+
+}  // namespace pk::game

@@ -1,0 +1,29 @@
+#pragma once
+// The run-long objects a scene opened straight from the command line needs: the data
+// controller with its floating messages, the unit templates and portraits, the new player's
+// data, the balance tables from the title data file and the formation asked for.
+#include <string>
+
+#include "game/scenes/game_scenes.h"
+
+namespace pk {
+class GameObject;
+}
+
+namespace pk::game {
+
+class DataController;
+
+// The folder holding title-data.json when the options name none: the source tree's content/.
+std::string DefaultContentDir();
+
+// Makes the data controller's object (kept across scenes) with its floating messages, unit
+// templates, portraits and maxStage. Tables and player data are left empty.
+DataController* MakeDataControllerObject(Engine& engine);
+
+// Fills a data controller for a battle without login: the new player's units (or the
+// formation of the options), the title data of the options' content folder and the stage.
+// False with a message if the title data or the formation cannot be read.
+bool FillLaunchData(DataController& data, const LaunchOptions& options, std::string& error);
+
+}  // namespace pk::game

@@ -1,0 +1,95 @@
+#include "game/scenes/unit_templates.h"
+
+#include <cstdio>
+#include <string>
+
+#include "engine/core/animator.h"
+#include "engine/core/engine.h"
+#include "engine/physics/circle_collider2d.h"
+#include "engine/physics/rigidbody2d.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/battle/projectile.h"
+#include "game/battle/stat.h"
+#include "game/battle/unit.h"
+#include "game/content/unit_kinds.h"
+#include "game/shell/floating_text.h"
+
+namespace pk::game {
+namespace {
+
+// Body size per kind: the armoured kinds are a little larger and harder to walk around.
+struct KindBody {
+    float radius;
+    float scale;
+};
+constexpr KindBody kBodies[kUnitKindCount] = {
+    {0.45f, 1.0f}, {0.45f, 1.0f}, {0.4f, 1.0f}, {0.4f, 1.0f}, {0.5f, 1.15f}, {0.4f, 1.0f},
+    {0.4f, 1.0f},  {0.5f, 1.1f},  {0.4f, 1.0f}, {0.4f, 1.0f}, {0.5f, 1.2f},  {0.4f, 1.0f},
+};
+
+constexpr float kProjectileSpeed = 15;
+
+}  // namespace
+
+Template MakeUnitTemplate(int unitNumber) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Unit%03d", unitNumber);
+    KindBody body = IsUnitNumber(unitNumber) ? kBodies[unitNumber - 1] : KindBody{0.45f, 1};
+    return Template{name, [unitNumber, body, n = std::string(name)](Engine& e) {
+                        GameObject* o = e.CreateObject(n);
+                        o->localScale = {body.scale, body.scale};
+                        o->AddComponent<Stat>();
+                        o->AddComponent<Rigidbody2D>();
+                        o->AddComponent<CircleCollider2D>()->radius = body.radius;
+                        GameObject* rig = e.CreateObject("Rig", o);
+                        rig->AddComponent<Animator>();
+                        auto* unit = o->AddComponent<Unit>();
+                        unit->attackType = AttackType(DefaultAttackType(unitNumber));
+                        unit->projectileType = DefaultProjectileType(unitNumber);
+                        return o;
+                    }};
+}
+
+std::vector<Template> MakeUnitTemplates() {
+    std::vector<Template> list;
+    for (int n = 1; n <= kUnitKindCount; ++n)
+        list.push_back(MakeUnitTemplate(n));
+    return list;
+}
+
+Template MakeProjectileTemplate() {
+    return Template{"Projectile", [](Engine& e) {
+                        GameObject* o = e.CreateObject("Projectile");
+                        auto* p = o->AddComponent<Projectile>();
+                        p->speed = kProjectileSpeed;
+                        for (int i = 0; i < kProjectileVariantCount; ++i) {
+                            GameObject* v = e.CreateObject("Vfx" + std::to_string(i), o);
+                            v->SetActive(false);
+                            p->vfx.push_back(v);
+                        }
+                        return o;
+                    }};
+}
+
+Template MakeFloatingTextTemplate() {
+    return Template{"Floating Message", [](Engine& e) {
+                        GameObject* o = CreateUIObject(e, "Floating Message", nullptr);
+                        auto* rect = o->GetComponent<RectTransform>();
+                        rect->anchorMin = rect->anchorMax = {0.5f, 0.62f};
+                        rect->sizeDelta = {900, 110};
+                        o->AddComponent<CanvasGroup>();
+                        o->AddComponent<FloatingTextMotion>();
+                        GameObject* label = CreateUIObject(e, "Text", o);
+                        label->GetComponent<RectTransform>()->StretchToParent();
+                        auto* text = label->AddComponent<Text>();
+                        text->fontSize = 52;
+                        text->bold = true;
+                        text->alignment = TextAnchor::MiddleCenter;
+                        text->color = Color::Hex(0xfff1c4);
+                        return o;
+                    }};
+}
+
+}  // namespace pk::game
