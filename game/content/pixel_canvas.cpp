@@ -12,6 +12,22 @@ const Rgba8* Legend::Find(char c) const {
     return nullptr;
 }
 
+uint32_t PixelHash(int x, int y, int seed) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float SmoothNoise(float x, float y, int seed) {
+    int x0 = int(std::floor(x)), y0 = int(std::floor(y));
+    float fx = x - x0, fy = y - y0;
+    auto v = [&](int i, int j) { return (PixelHash(x0 + i, y0 + j, seed) & 0xffff) / 65535.0f; };
+    auto s = [](float t) { return t * t * (3 - 2 * t); };
+    float a = v(0, 0) + (v(1, 0) - v(0, 0)) * s(fx);
+    float b = v(0, 1) + (v(1, 1) - v(0, 1)) * s(fx);
+    return a + (b - a) * s(fy);
+}
+
 bool Bayer(int x, int y, int density) {
     static constexpr int kMatrix[4][4] = {
         {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};

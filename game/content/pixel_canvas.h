@@ -2,6 +2,7 @@
 // A small drawing kit over a PixelImage: the shapes every sprite of the game is drawn with.
 // Coordinates are image pixels, x right and y down from the top-left; everything drawn
 // outside the image is clipped. Colours with alpha below 255 are blended over what is there.
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,11 @@ struct Legend {
     std::vector<std::pair<char, Rgba8>> entries;  // ' ' and '.' are always transparent
     const Rgba8* Find(char c) const;
 };
+
+// A repeatable hash of a pixel position: the texture noise of grass, stone and wood.
+uint32_t PixelHash(int x, int y, int seed);
+// Smooth value noise in 0..1 with features about one lattice cell (1.0) wide.
+float SmoothNoise(float x, float y, int seed);
 
 // 4x4 ordered dither: true where a pixel belongs to a fill of this density (0..16).
 bool Bayer(int x, int y, int density);

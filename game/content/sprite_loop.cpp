@@ -1,0 +1,34 @@
+#include "game/content/sprite_loop.h"
+
+#include <algorithm>
+
+#include "engine/core/engine.h"
+#include "engine/core/game_object.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace pk::game {
+
+int SpriteLoop::frameIndex() const {
+    if (frames.empty() || frameTime <= 0) return 0;
+    int f = int(clock / frameTime);
+    int n = int(frames.size());
+    return loop ? f % n : std::min(f, n - 1);
+}
+
+void SpriteLoop::Awake() {
+    if (!target) target = GetComponent<SpriteRenderer>();
+    Show();
+}
+
+void SpriteLoop::LateUpdate() {
+    float dt = engine().time.deltaTime;
+    clock += dt;
+    if (spin != 0) gameObject()->localRotation += spin * dt;
+    Show();
+}
+
+void SpriteLoop::Show() {
+    if (SpriteRenderer* r = target.get(); r && !frames.empty()) r->sprite = frames[frameIndex()];
+}
+
+}  // namespace pk::game
