@@ -28,6 +28,7 @@ namespace pk {
 class Engine;
 class GameObject;
 class Graphic;
+class UIBehaviour;
 
 class Canvas : public Component {
   public:
@@ -40,6 +41,10 @@ class Canvas : public Component {
     Vec2 size() const;                      // canvas units
     Vec2 ScreenToCanvas(Vec2 pixel) const;  // canvas units from the lower-left corner
     Vec2 CanvasToScreen(Vec2 units) const;
+    // The canvas rectangle on the screen, computed now from screenSize.
+    RectFrame rootFrame() const;
+    // A canvas whose parent is a UI object is laid out as a plain rectangle of the outer one.
+    bool isRootCanvas() const;
 
     // Runs the layout pass now (the late system runs it every frame).
     void Layout();
@@ -67,6 +72,8 @@ class Canvas : public Component {
                const Inherited& inherited);
 
     std::vector<Ref<Graphic>> drawList_;
+    std::vector<std::vector<UIBehaviour*>> depthScratch_;  // per depth, reused every pass
+    size_t depth_ = 0;
     int systemId_ = 0;
     bool laidOut_ = false;
 };

@@ -50,6 +50,7 @@ class EventSystem : public Component {
 
   protected:
     void Awake() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:

@@ -47,6 +47,7 @@ class InputField : public Selectable, public ISelectHandler, public IDeselectHan
   protected:
     void Update() override;
     void LateUpdate() override;
+    void OnDisable() override;
 
   private:
     void Insert(const std::u32string& codePoints);

@@ -85,10 +85,16 @@ class RectTransform : public UIBehaviour {
     Vec2 PivotPositionIn(const Rect& parentRect) const;
     Rect LocalRectIn(const Rect& parentRect) const;
     Vec2 SizeIn(const Rect& parentRect) const;
+    // This object's frame inside its parent's frame.
+    RectFrame FrameIn(const RectFrame& parentFrame) const;
+    // Layout drivers (grids) call this on the rectangles they place, so that an earlier
+    // placement by code does not override them.
+    void DiscardCodePlacement();
 
   private:
     friend class Canvas;
     bool PlacedByCode() const;
+    Vec2 AnchorReference(const Rect& parentRect) const;
 
     Vec2 written_;  // the local position the layout pass last wrote
     bool laidOut_ = false;

@@ -63,8 +63,10 @@ class ScrollRect : public UIBehaviour,
     void OnScroll(PointerEventData& e) override;
 
   protected:
+    void Awake() override;
     void LateUpdate() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
   private:
     struct Bounds {
@@ -80,8 +82,10 @@ class ScrollRect : public UIBehaviour,
     float NormalizedPosition(int axis) const;
     void SetNormalized(float value, int axis);
     void SetContentAnchoredPosition(Vec2 position);
-    void FollowScrollbars(bool followed[2]);
-    void UpdateScrollbars(Vec2 offset, const bool followed[2]);
+    void LinkScrollbars();
+    void UnlinkScrollbars();
+    void OnScrollbarMoved(int axis, float value);
+    void UpdateScrollbars(Vec2 offset);
 
     Vec2 velocity_;
     bool dragging_ = false;
@@ -90,7 +94,10 @@ class ScrollRect : public UIBehaviour,
     Vec2 prevPosition_;
     Bounds prevView_, prevContent_;
     bool hasPrev_ = false;
-    float pushed_[2] = {-1, -1};  // scroll bar values this view last wrote
+    Ref<Scrollbar> linked_[2];
+    int linkId_[2] = {0, 0};
+    bool followed_[2] = {false, false};  // a bar moved the view this frame
+    bool pushing_ = false;               // this view is writing its bars
 };
 
 }  // namespace pk

@@ -1,0 +1,149 @@
+#include "engine/ui/input_field.h"
+
+#include "engine/core/engine.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/utf8.h"
+
+namespace pk {
+
+namespace {
+
+// One line of text: control characters never enter it.
+std::u32string Printable(std::u32string s) {
+    std::erase_if(s, [](char32_t c) { return c < 0x20 || c == 0x7F; });
+    return s;
+}
+
+}  // namespace
+
+void InputField::SetText(const std::string& utf8) {
+    std::u32string u = Printable(DecodeUtf8(utf8));
+    if (characterLimit > 0 && int(u.size()) > characterLimit) u.resize(characterLimit);
+    std::string next = EncodeUtf8(u);
+    caret_ = int(u.size());
+    if (next == text_) return;
+    text_ = std::move(next);
+    Changed();
+}
+
+void InputField::SetCaretPosition(int position) {
+    caret_ = std::clamp(position, 0, Utf8Length(text_));
+}
+
+std::string InputField::displayText() const {
+    if (composition_.empty()) return text_;
+    std::u32string u = DecodeUtf8(text_);
+    u.insert(size_t(caret_), DecodeUtf8(composition_));
+    return EncodeUtf8(u);
+}
+
+int InputField::displayCaret() const {
+    return caret_ + Utf8Length(composition_);
+}
+
+void InputField::ActivateInputField() {
+    if (EventSystem* es = EventSystem::current())
+        es->SetSelectedObject(gameObject());
+    else
+        OnSelect();
+}
+
+void InputField::DeactivateInputField() {
+    EventSystem* es = EventSystem::current();
+    if (es && es->selectedObject() == gameObject())
+        es->SetSelectedObject(nullptr);
+    else
+        OnDeselect();
+}
+
+void InputField::OnSelect() {
+    if (focused_ || !IsInteractable()) return;
+    focused_ = true;
+    caret_ = Utf8Length(text_);
+    composition_.clear();
+}
+
+void InputField::OnDeselect() {
+    if (!focused_) return;
+    EndEdit();
+}
+
+void InputField::EndEdit() {
+    // What the player sees stays: a syllable still being composed counts as typed.
+    if (!composition_.empty()) {
+        std::u32string pending = DecodeUtf8(composition_);
+        composition_.clear();
+        Insert(pending);
+    }
+    focused_ = false;
+    onEndEdit.Invoke(text_);
+}
+
+void InputField::Insert(const std::u32string& codePoints) {
+    std::u32string add = Printable(codePoints);
+    std::u32string u = DecodeUtf8(text_);
+    if (characterLimit > 0) {
+        int room = characterLimit - int(u.size());
+        if (room <= 0) return;
+        if (int(add.size()) > room) add.resize(room);
+    }
+    if (add.empty()) return;
+    caret_ = std::clamp(caret_, 0, int(u.size()));
+    u.insert(size_t(caret_), add);
+    caret_ += int(add.size());
+    text_ = EncodeUtf8(u);
+    Changed();
+}
+
+void InputField::Changed() {
+    onValueChanged.Invoke(text_);
+}
+
+void InputField::Update() {
+    if (!focused_) return;
+    if (!IsInteractable()) {
+        DeactivateInputField();
+        return;
+    }
+    const Input& input = engine().input;
+    if (!input.typedText().empty()) Insert(DecodeUtf8(input.typedText()));
+    bool full = characterLimit > 0 && Utf8Length(text_) >= characterLimit;
+    composition_ = full ? std::string() : input.composition();
+    if (!composition_.empty()) return;  // keys belong to the composition until it is committed
+
+    std::u32string u = DecodeUtf8(text_);
+    int length = int(u.size());
+    caret_ = std::clamp(caret_, 0, length);
+    if (input.GetKeyDown(kKeyBackspace) && caret_ > 0) {
+        u.erase(size_t(caret_ - 1), 1);
+        --caret_;
+        text_ = EncodeUtf8(u);
+        Changed();
+    } else if (input.GetKeyDown(kKeyDelete) && caret_ < length) {
+        u.erase(size_t(caret_), 1);
+        text_ = EncodeUtf8(u);
+        Changed();
+    }
+    length = int(u.size());
+    if (input.GetKeyDown(kKeyLeft)) caret_ = std::max(0, caret_ - 1);
+    if (input.GetKeyDown(kKeyRight)) caret_ = std::min(length, caret_ + 1);
+    if (input.GetKeyDown(kKeyHome)) caret_ = 0;
+    if (input.GetKeyDown(kKeyEnd)) caret_ = length;
+    if (input.GetKeyDown(kKeyReturn)) {
+        onSubmit.Invoke(text_);
+        DeactivateInputField();
+    }
+}
+
+void InputField::LateUpdate() {
+    Selectable::LateUpdate();
+    if (Text* t = textComponent.get()) t->text = displayText();
+    if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty() && composition_.empty());
+}
+
+void InputField::OnDisable() {
+    Selectable::OnDisable();
+    if (focused_) DeactivateInputField();
+}
+
+}  // namespace pk
