@@ -156,7 +156,9 @@ void SceneLoader::LoadStep() {
     } else {
         shown_ += (1 - shown_) * t;
         ShowProgress();
-        if (shown_ == 1 && readsDone) {
+        // In single precision the shown value rounds to 1 before the second is up; the
+        // run-up still lasts the whole second, when t itself makes the value exactly 1.
+        if (shown_ == 1 && t == 1 && readsDone) {
             op.allowSceneActivation = true;
             routine_ = false;
             return;

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include "game/battle/in_game_ui_manager.h"
+#include "tests/playable/play_fixture.h"
+
+namespace pk::game::testing {
+namespace {
+
+struct Hud {
+    PlayField field;
+    InGameUIManager* ui = nullptr;
+
+    Hud() {
+        GameObject* o = field.engine().CreateObject("HUD", field.canvasObject());
+        ui = o->AddComponent<InGameUIManager>();
+        ui->inGameGoldText = field.MakeLabel("Gold");
+        ui->unitCountText = field.MakeLabel("Units");
+        ui->TimerText = field.MakeLabel("Timer");
+        ui->scoreText = field.MakeLabel("Score");
+        ui->upgradeText = field.MakeLabel("Upgrade");
+        field.Frames(1);
+    }
+};
+
+TEST(Hud, LabelsAtTheStart) {
+    Hud hud;
+    EXPECT_EQ(hud.ui->inGameGoldText->text, "50");
+    EXPECT_EQ(hud.ui->unitCountText->text, "0/4");
+    EXPECT_EQ(hud.ui->TimerText->text, "0:00");
+    EXPECT_EQ(hud.ui->scoreText->text, "0");
+    EXPECT_EQ(hud.ui->upgradeText->text, "100");
+}
+
+TEST(Hud, LabelsFollowTheBattleAlsoWhenItIsOver) {
+    Hud hud;
+    InGameController& game = hud.field.game();
+    game.ingameGold = 73;
+    game.killedEnemiesCount = 12;
+    game.maxUnitCount = 7;
+    game.friendlyList.push_back(hud.field.engine().CreateObject("Deployed"));
+    game.SetPause(false);
+    game.time = 75.4f;
+    hud.field.Frames(1);
+    EXPECT_EQ(hud.ui->inGameGoldText->text, "73");
+    EXPECT_EQ(hud.ui->unitCountText->text, "1/7");
+    EXPECT_EQ(hud.ui->TimerText->text, "1:15");
+    EXPECT_EQ(hud.ui->scoreText->text, "12");
+    EXPECT_EQ(hud.ui->upgradeText->text, "175");
+}
+
+TEST(Hud, ClockRoundsToTheNearestSecondTiesToEven) {
+    struct Case {
+        float seconds;
+        const char* shown;
+    } cases[] = {{59.5f, "1:00"}, {58.5f, "0:58"}, {0.49f, "0:00"},   {0.5f, "0:00"},
+                 {1.5f, "0:02"},  {75.4f, "1:15"}, {599.6f, "10:00"}, {600, "10:00"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(InGameUIManager::ClockText(c.seconds), c.shown) << c.seconds;
+}
+
+TEST(Hud, CapRaiseButton) {
+    struct Case {
+        int gold, cap;
+        int goldAfter, capAfter;
+        bool message;
+        const char* priceAfter;
+    } cases[] = {
+        {99, 4, 99, 4, true, "100"},     // below the fixed 100: told so
+        {99, 3, 99, 3, true, "75"},      // even when the price itself would be affordable
+        {100, 4, 0, 5, false, "125"},    // the first raise
+        {110, 5, 110, 5, false, "125"},  // above 100 but short of 125: nothing, no message
+        {125, 5, 0, 6, false, "150"},
+    };
+    for (const Case& c : cases) {
+        Hud hud;
+        InGameController& game = hud.field.game();
+        game.ingameGold = c.gold;
+        game.maxUnitCount = c.cap;
+        size_t linesBefore = hud.field.log().lines.size();
+        hud.ui->LevelUpButton();
+        hud.field.Frames(1);
+        EXPECT_EQ(game.ingameGold, c.goldAfter) << c.gold << " gold, cap " << c.cap;
+        EXPECT_EQ(game.maxUnitCount, c.capAfter) << c.gold << " gold, cap " << c.cap;
+        EXPECT_EQ(hud.field.log().Count("골드가 부족합니다"), c.message ? 1 : 0) << c.gold;
+        if (!c.message) {
+            EXPECT_EQ(hud.field.log().lines.size(), linesBefore) << c.gold;
+        }
+        EXPECT_EQ(hud.ui->upgradeText->text, c.priceAfter) << c.gold;
+    }
+}
+
+}  // namespace
+}  // namespace pk::game::testing
