@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/selectable.h"
 
 namespace pk {
 
@@ -184,6 +185,9 @@ void Canvas::Visit(GameObject* object, RectTransform* rt, const RectFrame& paren
         UIBehaviour* b = ui[i];
         if (b->enabled() && (b->uiKinds() & UIBehaviour::kLayoutDriver)) b->OnLayout(frame.rect);
     }
+    for (UIBehaviour* b : ui)
+        if (b->enabled() && (b->uiKinds() & UIBehaviour::kSelectable))
+            static_cast<Selectable*>(b)->ApplyVisualState(mine.group.interactable);
     for (UIBehaviour* b : ui) {
         if (!b->enabled() || !(b->uiKinds() & UIBehaviour::kGraphic)) continue;
         auto* g = static_cast<Graphic*>(b);

@@ -34,8 +34,10 @@ class Canvas : public Component {
   public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 1;  // 0: match width, 1: match height (blend in between)
-    Vec2 screenSize{1080, 1920};   // window size in pixels; the render layer sets it each frame
-    int sortingOrder = 0;          // higher draws above and receives pointers first
+    // Window size in pixels; the render layer sets it each frame. The canvas object's own
+    // transform follows it at the next layout pass.
+    Vec2 screenSize{1080, 1920};
+    int sortingOrder = 0;  // higher draws above and receives pointers first
 
     float scaleFactor() const;
     Vec2 size() const;                      // canvas units

@@ -136,7 +136,6 @@ void InputField::Update() {
 }
 
 void InputField::LateUpdate() {
-    Selectable::LateUpdate();
     if (Text* t = textComponent.get()) t->text = displayText();
     if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty() && composition_.empty());
 }

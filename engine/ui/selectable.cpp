@@ -33,14 +33,16 @@ void Selectable::OnDisable() {
     pointerInside_ = false;
 }
 
-void Selectable::LateUpdate() {
+void Selectable::ApplyVisualState(bool groupsInteractable) {
     Graphic* g = targetGraphic.get();
     if (!g) {
         g = GetComponent<Graphic>();
         if (!g) return;
         targetGraphic = g;
     }
-    State state = currentState();
+    State state = !interactable || !groupsInteractable ? State::Disabled
+                  : pointerDown_ && pointerInside_     ? State::Pressed
+                                                       : State::Normal;
     switch (transition) {
         case Transition::None:
             break;

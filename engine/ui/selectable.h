@@ -1,8 +1,8 @@
 #pragma once
 // Base of the widgets a player operates (button, slider, scroll bar, input field): the
 // interactable switch and the visual states. The state is applied to targetGraphic (the
-// graphic on the same object when not set) after every frame's updates: a colour tint, or a
-// sprite swap on an Image.
+// graphic on the same object when not set) by the layout pass at the end of every frame: a
+// colour tint, or a sprite swap on an Image.
 #include "engine/core/assets.h"
 #include "engine/core/handle.h"
 #include "engine/ui/graphic.h"
@@ -46,9 +46,11 @@ class Selectable : public UIBehaviour,
     void OnPointerEnter(PointerEventData& e) override;
     void OnPointerExit(PointerEventData& e) override;
 
+    // The layout pass: shows the state, with the canvas groups' interactable handed down.
+    void ApplyVisualState(bool groupsInteractable);
+
   protected:
-    explicit Selectable(unsigned kinds = 0) : UIBehaviour(kinds) {}
-    void LateUpdate() override;
+    explicit Selectable(unsigned kinds = 0) : UIBehaviour(kinds | kSelectable) {}
     void OnDisable() override;
 
     bool pointerDown_ = false;

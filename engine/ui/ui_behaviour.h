@@ -27,6 +27,7 @@ class UIBehaviour : public Component {
         kLayoutDriver = 4,  // OnLayout is called by the layout pass
         kMask = 8,
         kCanvasGroup = 16,
+        kSelectable = 32,  // its visual state is applied by the layout pass
     };
     unsigned uiKinds() const { return kinds_; }
 
