@@ -60,10 +60,13 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string regularPath, std:
         return;
     }
     ttfInit_ = true;
-    ok_ = true;
-    TTF_Font* probe = regularPath_.empty() ? nullptr : Font(24, false);
-    if (!probe || !HasHangul(probe)) {
-        ok_ = false;
+    // Opened directly so that a bad file gives the one error below, not two.
+    TTF_Font* probe = regularPath_.empty() || !std::filesystem::exists(regularPath_)
+                          ? nullptr
+                          : TTF_OpenFont(regularPath_.c_str(), 24);
+    ok_ = probe && HasHangul(probe);
+    if (probe) TTF_CloseFont(probe);
+    if (!ok_) {
         error_ = "no Hangul font found" +
                  (regularPath_.empty() ? std::string() : " (" + regularPath_ + " cannot be used)") +
                  ": install the Debian package fonts-nanum";

@@ -1,0 +1,174 @@
+// pixelkeep: the game in a window, or headless for screenshots and frame-time runs.
+#include <fmt/format.h>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/render/app.h"
+
+#ifdef PK_HAVE_GAME_SCENES
+#include "game/scenes/game_scenes.h"
+#endif
+#ifdef PK_HAVE_GALLERY
+#include "game/content/gallery.h"
+#endif
+
+namespace {
+
+constexpr int kDefaultHeadlessFrames = 60;
+
+struct Size {
+    int width = 540, height = 960;
+};
+
+// "WxH" with both sides between 64 and 8192 pixels.
+bool ParseSize(const std::string& text, Size& out) {
+    int w = 0, h = 0;
+    char x = 0, extra = 0;
+    if (std::sscanf(text.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X'))
+        return false;
+    if (w < 64 || h < 64 || w > 8192 || h > 8192) return false;
+    out = {w, h};
+    return true;
+}
+
+bool SaveFrame(pk::App& app, const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+    std::string error;
+    if (!app.SaveScreenshot(path, &error)) {
+        pk::log::Error("cannot write the screenshot " + path + ": " + error);
+        return false;
+    }
+    pk::log::Info("screenshot written: " + path);
+    return true;
+}
+
+// Loads what the command line asks for. False when there is nothing to show.
+bool OpenFirstScene(pk::Engine& engine, bool gallery, const std::string& scene, int stage,
+                    const std::string& formation, const std::string& server) {
+    if (gallery) {
+#ifdef PK_HAVE_GALLERY
+        pk::game::RegisterGalleryScene(engine);
+        return engine.scenes.LoadScene(pk::game::kGallerySceneName);
+#else
+        pk::log::Error("this build has no art gallery");
+        return false;
+#endif
+    }
+#ifdef PK_HAVE_GAME_SCENES
+    pk::game::LaunchOptions launch;
+    launch.scene = scene;
+    launch.stage = stage;
+    launch.formation = formation;
+    launch.server = server;
+    pk::game::RegisterGameScenes(engine, launch);
+    std::string first = scene;
+    if (first.empty())
+        for (const char* name : {"Login", "Lobby", "InGame"})
+            if (engine.scenes.IsRegistered(name)) {
+                first = name;
+                break;
+            }
+    if (first.empty() || !engine.scenes.LoadScene(first)) {
+        pk::log::Error("no scene named \"" + first + "\"");
+        return false;
+    }
+    return true;
+#else
+    (void)stage, (void)formation, (void)server;
+    if (!scene.empty()) pk::log::Error("this build has no game scenes");
+#ifdef PK_HAVE_GALLERY
+    pk::game::RegisterGalleryScene(engine);
+    return engine.scenes.LoadScene(pk::game::kGallerySceneName);
+#else
+    return false;
+#endif
+#endif
+}
+
+void PrintFrameTimes(std::vector<double> ms, const Size& size) {
+    std::sort(ms.begin(), ms.end());
+    double median = ms[ms.size() / 2];
+    size_t p99Index = std::min(ms.size() - 1, size_t(std::ceil(ms.size() * 0.99)) - 1);
+    fmt::print("frames {} at {}x{}: median {:.3f} ms, p99 {:.3f} ms (update, physics and draw)\n",
+               ms.size(), size.width, size.height, median, ms[p99Index]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App cli{"Pixel Keep"};
+    bool headless = false, gallery = false;
+    std::string sizeText = "540x960", screenshot, scene, formation, server;
+    int frames = 0, stage = 0, benchFrames = 0;
+    uint64_t seed = 1;
+    cli.add_flag("--headless", headless, "no window and no sound: draw off-screen");
+    cli.add_option("--size", sizeText, "window or surface size, WxH")->capture_default_str();
+    cli.add_option("--screenshot", screenshot, "write the frame to this PNG file, then exit");
+    cli.add_option("--frames", frames, "run this many frames (the screenshot is the last one)")
+        ->check(CLI::PositiveNumber);
+    cli.add_flag("--gallery", gallery, "show the art gallery");
+    cli.add_option("--scene", scene, "open this scene first");
+    cli.add_option("--stage", stage, "battle stage, counted from 0")->check(CLI::NonNegativeNumber);
+    cli.add_option("--formation", formation, "formation: unit:tier:level,...");
+    cli.add_option("--server", server, "game backend URL (default: embedded)");
+    cli.add_option("--seed", seed, "random seed");
+    cli.add_option("--bench-frames", benchFrames, "headless: time this many frames and exit")
+        ->check(CLI::PositiveNumber);
+    CLI11_PARSE(cli, argc, argv);
+
+    Size size;
+    if (!ParseSize(sizeText, size)) {
+        fmt::print(stderr, "--size wants WxH with sides of 64 to 8192 pixels, not \"{}\"\n",
+                   sizeText);
+        return 2;
+    }
+    if (benchFrames > 0) headless = true;
+    if (frames == 0 && (headless || !screenshot.empty())) frames = kDefaultHeadlessFrames;
+
+    pk::log::SetFile(pk::DataPath("pixelkeep.log"));
+
+    pk::AppOptions options;
+    options.headless = headless;
+    options.width = size.width;
+    options.height = size.height;
+    pk::App app(options);
+    std::string error;
+    if (!app.Open(&error)) {
+        fmt::print(stderr, "pixelkeep: {}\n", error);
+        return 1;
+    }
+
+    pk::EngineConfig config;
+    config.seed = seed;
+    config.prefsPath = pk::DataPath("prefs.json");
+    pk::Engine engine(config);
+    if (!OpenFirstScene(engine, gallery, scene, stage, formation, server)) return 1;
+
+    if (benchFrames > 0) {
+        std::vector<double> ms;
+        ms.reserve(benchFrames);
+        for (int i = 0; i < benchFrames; ++i) {
+            app.Frame(engine, options.fixedFrameSeconds);
+            ms.push_back((app.lastStepSeconds() + app.lastDrawSeconds()) * 1000);
+        }
+        PrintFrameTimes(std::move(ms), size);
+        return screenshot.empty() || SaveFrame(app, screenshot) ? 0 : 1;
+    }
+
+    bool saved = true;
+    app.Run(engine, frames, [&](int frame) {
+        if (!screenshot.empty() && frame == frames) saved = SaveFrame(app, screenshot);
+    });
+    return saved ? 0 : 1;
+}
