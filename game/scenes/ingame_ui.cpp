@@ -10,6 +10,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -138,8 +139,9 @@ Text* Stat(Engine& e, GameObject* bar, int column, const std::string& caption,
     rt->anchorMax = {width * (column + 1), 1};
     rt->sizeDelta = {0, 0};
     Label(e, "Caption", cell, {0.5f, 1}, {0, -32}, {250, 40}, caption, 30, kMuted);
-    float valueX = icon ? 26 : 0;
-    if (icon) Icon(e, "Icon", cell, icon, {0.5f, 0}, {-62, 50}, 56, kManaInk);
+    // With an icon the number starts just right of it.
+    float valueX = icon ? 64 : 0;
+    if (icon) Icon(e, "Icon", cell, icon, {0.5f, 0}, {-70, 50}, 56, kManaInk);
     return Label(e, "Value", cell, {0.5f, 0}, {valueX, 50}, {200, 64}, "", 54, valueColor,
                  icon ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter, true);
 }
@@ -205,8 +207,8 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
     GameObject* face = raise->gameObject();
     Label(e, "Label", face, {0.5f, 1}, {0, -36}, {280, 50}, "유닛 +1", 40, kInk,
           TextAnchor::MiddleCenter, true);
-    Icon(e, "Mana", face, art.iconMana, {0.5f, 0}, {-46, 36}, 40, kManaInk);
-    ui->upgradeText = Label(e, "Price", face, {0.5f, 0}, {22, 36}, {120, 50}, "", 38, kGoldInk,
+    Icon(e, "Mana", face, art.iconMana, {0.5f, 0}, {-42, 36}, 40, kManaInk);
+    ui->upgradeText = Label(e, "Price", face, {0.5f, 0}, {46, 36}, {120, 50}, "", 38, kGoldInk,
                             TextAnchor::MiddleLeft, true);
     raise->onClick.AddListener([target] {
         if (target) target->LevelUpButton();
@@ -229,8 +231,8 @@ Template CardTemplate() {
                         GameObject* badge =
                             Rect(e, "Cost Badge", card, {0.5f, 0}, {0.5f, 0}, {0, 14}, {168, 70});
                         Picture(badge, art.cardCostBadge, Color::Hex(0x1e2a64));
-                        Icon(e, "Mana", badge, art.iconMana, {0.5f, 0.5f}, {-40, 0}, 44, kManaInk);
-                        drag->costText = Label(e, "Cost", badge, {0.5f, 0.5f}, {22, 0}, {90, 60},
+                        Icon(e, "Mana", badge, art.iconMana, {0.5f, 0.5f}, {-38, 0}, 44, kManaInk);
+                        drag->costText = Label(e, "Cost", badge, {0.5f, 0.5f}, {37, 0}, {90, 60},
                                                "", 44, kInk, TextAnchor::MiddleLeft, true);
                         return card;
                     }};
@@ -331,6 +333,13 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
 
     Label(e, "Rewards Caption", box, {0.5f, 1}, {0, -680}, {760, 60}, "보상", 46, kMuted);
     GameObject* rewards = Rect(e, "Rewards", box, {0.5f, 1}, {0.5f, 1}, {0, -730}, {780, 260});
+    // The blocks shown sit side by side in the middle, however many there are.
+    auto* row = rewards->AddComponent<GridLayoutGroup>();
+    row->cellSize = {240, 260};
+    row->spacing = {30, 0};
+    row->childAlignment = TextAnchor::MiddleCenter;
+    row->constraint = GridLayoutGroup::Constraint::FixedRowCount;
+    row->constraintCount = 1;
     struct Block {
         const char* name;
         float x;

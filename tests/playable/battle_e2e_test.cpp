@@ -1,0 +1,259 @@
+// The real battle scene, headless, played with injected touches from the first card to the
+// result panel. Screenshots of the start, the middle and the end are written to a folder the
+// test prints.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/render/app.h"
+#include "engine/render/camera.h"
+#include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "game/battle/drag_ui.h"
+#include "game/battle/game_over_panel.h"
+#include "game/battle/hero_panel_ui.h"
+#include "game/battle/in_game_controller.h"
+#include "game/scenes/game_scenes.h"
+#include "game/shell/scene_loader.h"
+#include "tests/playable/play_fixture.h"
+
+namespace pk::game::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float kFrame = 1.0f / 60;
+
+class Battle {
+  public:
+    Battle() : app_(Options()) {
+        dataDir_ = fs::temp_directory_path() / "pixelkeep-e2e";
+        fs::create_directories(dataDir_);
+        shots_ = dataDir_ / "screenshots";
+        fs::create_directories(shots_);
+        std::string error;
+        opened_ = app_.Open(&error);
+        EXPECT_TRUE(opened_) << error;
+        LaunchOptions launch;
+        launch.scene = "InGame";
+        launch.stage = 0;
+        RegisterGameScenes(engine_, launch);
+        loaded_ = engine_.scenes.LoadScene("InGame");
+    }
+
+    bool ready() const { return opened_ && loaded_; }
+    Engine& engine() { return engine_; }
+    InGameController& game() { return *InGameController::Instance; }
+    Camera& camera() { return *Camera::main(); }
+    const LogLines& log() const { return log_; }
+
+    // Frames as the window would run them: drawn, so every canvas knows the screen.
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            app_.Frame(engine_, kFrame);
+    }
+    // Frames without drawing, for the long stretches of the battle.
+    void FastFrames(int count) {
+        for (int i = 0; i < count; ++i)
+            engine_.Step(kFrame);
+    }
+    void Press(int finger, Vec2 p) {
+        engine_.input.PressFinger(finger, p);
+        Frames(1);
+    }
+    void Move(int finger, Vec2 p) {
+        engine_.input.MoveFinger(finger, p);
+        Frames(1);
+    }
+    void Release(int finger) {
+        engine_.input.ReleaseFinger(finger);
+        Frames(2);
+    }
+    void Drag(Vec2 from, Vec2 to, int moves = 12) {
+        Press(0, from);
+        for (int i = 1; i <= moves; ++i)
+            Move(0, from + (to - from) * (float(i) / moves));
+        Release(0);
+    }
+
+    DragUI* Card(int slot) {
+        HeroPanelUI* panel = engine_.FindObjectOfType<HeroPanelUI>();
+        if (!panel || slot >= int(panel->backImages.size())) return nullptr;
+        GameObject* s = panel->backImages[slot].get();
+        for (GameObject* child : s->children())
+            if (auto* card = child->GetComponent<DragUI>(); card && !child->destroyPending())
+                return card;
+        return nullptr;
+    }
+    static Vec2 Centre(GameObject* ui) {
+        return ui->GetComponent<RectTransform>()->screenRect().center();
+    }
+
+    // Waits (up to a limit) until the battle's gold pays for this card.
+    bool WaitForGold(int cost, int maxFrames = 60 * 120) {
+        for (int i = 0; i < maxFrames && game().ingameGold < cost; ++i)
+            FastFrames(1);
+        Frames(1);
+        return game().ingameGold >= cost;
+    }
+
+    std::string Shot(const std::string& name) {
+        std::string path = (shots_ / name).string();
+        std::string error;
+        EXPECT_TRUE(app_.SaveScreenshot(path, &error)) << error;
+        std::printf("screenshot: %s\n", path.c_str());
+        return path;
+    }
+
+  private:
+    static AppOptions Options() {
+        AppOptions o;
+        o.headless = true;
+        o.sound = false;
+        o.width = PlayField::kWidth;
+        o.height = PlayField::kHeight;
+        return o;
+    }
+
+    LogLines log_;
+    fs::path dataDir_, shots_;
+    App app_;
+    Engine engine_{EngineConfig{11, ""}};
+    bool opened_ = false, loaded_ = false;
+};
+
+TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
+    Battle b;
+    ASSERT_TRUE(b.ready());
+    b.Frames(30);
+    InGameController& game = b.game();
+    ASSERT_TRUE(game.gameState);
+    EXPECT_EQ(game.ingameGold, 50);
+    std::string start = b.Shot("start.png");
+    EXPECT_TRUE(fs::file_size(start) > 1000);
+
+    // Three cards onto the field, each as soon as it can be paid for.
+    for (int placed = 0; placed < 3; ++placed) {
+        DragUI* card = b.Card(placed);
+        ASSERT_NE(card, nullptr) << "slot " << placed;
+        int cost = card->cost;
+        ASSERT_TRUE(b.WaitForGold(cost)) << "gold for card " << placed;
+        int goldBefore = game.ingameGold;
+        int killsBefore = game.killedEnemiesCount;
+        size_t unitsBefore = game.friendlyList.size();
+        Vec2 from = Battle::Centre(card->gameObject());
+        Vec2 to = from + Vec2{float(placed - 1) * 90, 300};
+        Vec2 expected = b.camera().ScreenToWorldPoint(to);
+        b.Drag(from, to);
+        ASSERT_EQ(game.friendlyList.size(), unitsBefore + 1) << "card " << placed;
+        if (game.killedEnemiesCount == killsBefore) {
+            EXPECT_EQ(game.ingameGold, goldBefore - cost);
+        }
+        GameObject* unit = game.friendlyList.back().get();
+        EXPECT_LT(Distance(unit->position(), expected), 1.5f);
+        ASSERT_NE(b.Card(placed), nullptr) << "a fresh card in slot " << placed;
+    }
+
+    // A pan: the field follows the finger.
+    Vec2 grab{270, 560};
+    Vec2 world = b.camera().ScreenToWorldPoint(grab);
+    Vec2 cameraBefore = b.camera().gameObject()->position();
+    b.Press(0, grab);
+    for (int i = 1; i <= 6; ++i)
+        b.Move(0, grab + Vec2{-8.0f * i, -12.0f * i});
+    Vec2 cameraAfter = b.camera().gameObject()->position();
+    EXPECT_GT(Distance(cameraAfter, cameraBefore), 1);
+    Vec2 finger = grab + Vec2{-48, -72};
+    EXPECT_LT(Distance(b.camera().ScreenToWorldPoint(finger), world), 0.05f);
+    b.Release(0);
+
+    // A pinch outwards zooms in, within the limits.
+    float sizeBefore = b.camera().orthographicSize;
+    b.Press(0, {220, 520});
+    b.Press(1, {320, 520});
+    for (int i = 1; i <= 8; ++i) {
+        b.Move(0, {220 - 10.0f * i, 520});
+        b.Move(1, {320 + 10.0f * i, 520});
+    }
+    b.Release(0);
+    b.Release(1);
+    float sizeAfter = b.camera().orthographicSize;
+    EXPECT_LT(sizeAfter, sizeBefore);
+    EXPECT_GE(sizeAfter, 10);
+
+    // A refused drop: panned to the left edge, a card let go at the screen's left side lands
+    // outside the field.
+    for (int pan = 0; pan < 2; ++pan) {
+        b.Press(0, {20, 560});
+        for (int i = 1; i <= 20; ++i)
+            b.Move(0, {20 + 25.0f * i, 560});
+        b.Release(0);
+    }
+    DragUI* card = b.Card(3);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(b.WaitForGold(card->cost));
+    Vec2 from = Battle::Centre(card->gameObject());
+    Vec2 to{8, from.y + 300};
+    ASSERT_LE(b.camera().ScreenToWorldPoint(to).x, -20) << "the drop point lies left of the field";
+    int goldBefore = game.ingameGold;
+    size_t unitsBefore = game.friendlyList.size();
+    b.Drag(from, to);
+    EXPECT_EQ(b.log().Count(DragUI::kOutsideMessage), 1);
+    EXPECT_EQ(game.friendlyList.size(), unitsBefore);
+    EXPECT_GE(game.ingameGold, goldBefore) << "nothing paid";
+    EXPECT_EQ(b.Card(3), card) << "the card went back to its slot";
+    EXPECT_EQ(card->rect->anchoredPosition, Vec2(0, 0));
+
+    // Back over the middle of the field, then the battle runs.
+    b.Press(0, {500, 560});
+    for (int i = 1; i <= 20; ++i)
+        b.Move(0, {500 - 24.0f * i, 560});
+    b.Release(0);
+    b.FastFrames(60 * 45);
+    b.Frames(2);
+    b.Shot("mid-battle.png");
+
+    // To the end: a clear at 600 seconds or the fall of the keep.
+    for (int i = 0; i < 60 * 700 && game.gameState; ++i)
+        b.FastFrames(1);
+    ASSERT_FALSE(game.gameState) << "the battle ended";
+    b.Frames(150);  // the progress bar's animation
+    GameOverPanel* panel = game.gameOver.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->gameObject()->activeInHierarchy());
+    bool clear = game.time >= 600;
+    int n = int(game.time);
+    EXPECT_EQ(panel->titleText->text, clear ? "성공" : "실패");
+    EXPECT_EQ(panel->timeText->text, GameOverPanel::MinutesSeconds(n));
+    int percent = clear ? 100 : int(std::nearbyint(std::min(game.time / 600, 1.0f) * 100));
+    EXPECT_EQ(panel->progressText->text, std::to_string(percent) + "%");
+    EXPECT_EQ(panel->killedEnemiesText->text, std::to_string(game.killedEnemiesCount));
+    EXPECT_EQ(panel->crystalReward->activeSelf(), n >= 60);
+    EXPECT_EQ(panel->unitReward->activeSelf(), clear);
+    EXPECT_NEAR(panel->progressBar->value(), percent / 100.0f, 0.01f);
+    EXPECT_TRUE(game.enemyList.empty());
+    b.Shot("end.png");
+
+    // The return button asks for the lobby, which this build lacks: the loading screen comes
+    // and goes, and the battle scene stays.
+    GameObject* back = panel->gameObject()->GetComponentInChildren<Button>()->gameObject();
+    b.Press(0, Battle::Centre(back));
+    b.Release(0);
+    EXPECT_TRUE(panel->isClicked);
+    b.Frames(60 * 4);
+    SceneLoader* loader = SceneLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_FALSE(loader->changing());
+    EXPECT_FALSE(loader->gameObject()->activeSelf());
+    EXPECT_TRUE(b.log().Contains("Lobby"));
+    EXPECT_EQ(b.engine().scenes.activeSceneName(), "InGame");
+}
+
+}  // namespace
+}  // namespace pk::game::testing
