@@ -74,6 +74,12 @@ void Canvas::Fill(int x, int y, int w, int h, Rgba8 c) {
             Plot(i, j, c);
 }
 
+void Canvas::Erase(int x, int y, int w, int h) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            Put(i, j, {});
+}
+
 void Canvas::ShadedBox(int x, int y, int w, int h, const Ramp& r) {
     if (w <= 0 || h <= 0) return;
     Fill(x, y, w, h, r.mid);

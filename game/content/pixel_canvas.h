@@ -41,6 +41,8 @@ class Canvas {
     bool Opaque(int x, int y) const;
 
     void Fill(int x, int y, int w, int h, Rgba8 c);
+    // Makes a rectangle transparent.
+    void Erase(int x, int y, int w, int h);
     // A box lit from the upper left: light top row and left column, dark right and bottom.
     void ShadedBox(int x, int y, int w, int h, const Ramp& r);
     void Frame(int x, int y, int w, int h, Rgba8 c);

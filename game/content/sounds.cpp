@@ -249,11 +249,12 @@ int ParseNote(const std::string& t) {
 }
 
 std::vector<Step> ParseMelody(const std::string& text) {
-    std::istringstream in(text);
+    std::string spaced = text;
+    std::replace(spaced.begin(), spaced.end(), '|', ' ');  // bar lines are for the reader
+    std::istringstream in(spaced);
     std::vector<Step> steps;
     std::string t;
     while (in >> t) {
-        if (t == "|") continue;
         if (t == "-") {
             if (!steps.empty()) ++steps.back().length;
             steps.push_back({-2, 0});  // placeholder keeps the step count

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/ui/graphic.h"
 
 namespace pk::game {
 
@@ -17,6 +18,7 @@ int SpriteLoop::frameIndex() const {
 
 void SpriteLoop::Awake() {
     if (!target) target = GetComponent<SpriteRenderer>();
+    if (!image) image = GetComponent<Image>();
     Show();
 }
 
@@ -28,7 +30,9 @@ void SpriteLoop::LateUpdate() {
 }
 
 void SpriteLoop::Show() {
-    if (SpriteRenderer* r = target.get(); r && !frames.empty()) r->sprite = frames[frameIndex()];
+    if (frames.empty()) return;
+    if (SpriteRenderer* r = target.get()) r->sprite = frames[frameIndex()];
+    if (Image* i = image.get()) i->sprite = frames[frameIndex()];
 }
 
 }  // namespace pk::game

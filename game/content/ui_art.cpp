@@ -240,17 +240,20 @@ PixelImage SpeakerIcon(bool on) {
     PixelImage img(16, 16);
     Canvas c(img);
     Rgba8 col = on ? kWhite : kAsh;
-    c.Fill(1, 6, 3, 5, col);
-    c.Polygon({{4, 6}, {8, 2}, {8, 15}, {4, 11}}, col);
     if (on) {
-        c.Ring(8, 8.5f, 4, 1, kSky);
-        c.Ring(8, 8.5f, 7, 1, kSky);
-        c.Fill(5, 1, 3, 16, kClear);
-        c.Polygon({{4, 6}, {8, 2}, {8, 15}, {4, 11}}, col);
+        // Sound waves: two arcs right of the cone.
+        PixelImage waves(16, 16);
+        Canvas w(waves);
+        w.Ring(7, 8.5f, 4.5f, 1.2f, kSky);
+        w.Ring(7, 8.5f, 7.5f, 1.2f, kSky);
+        w.Erase(0, 0, 9, 16);
+        c.Blit(waves, 0, 0);
     } else {
         c.Line(10, 6, 14, 11, kRed);
         c.Line(14, 6, 10, 11, kRed);
     }
+    c.Fill(1, 6, 3, 5, col);
+    c.Polygon({{4, 6}, {8, 2}, {8, 15}, {4, 11}}, col);
     c.Outline(kOutline);
     return img;
 }

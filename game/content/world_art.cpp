@@ -112,8 +112,8 @@ PixelImage PaintKeep(bool damaged) {
         b.Line(28, 24, 26, 29, kNight);
         b.Line(50, 40, 55, 47, kNight);
         b.Line(13, 44, 16, 50, kNight);
-        b.Fill(44, 9, 4, 5, kClear);
-        b.Fill(16, 30, 5, 4, kClear);
+        b.Erase(44, 9, 4, 5);
+        b.Erase(16, 30, 5, 4);
         b.Dither(34, 14, 9, 10, kNight, 5);
         b.Dither(47, 28, 8, 8, kNight, 4);
     }
@@ -173,12 +173,12 @@ Rgba8 GroundAt(int x, int y, int seed, int period) {
     int hy = period ? ((y % period) + period) % period : y;
     uint32_t h = PixelHash(hx, hy, seed);
     float n = period ? 0.5f : SmoothNoise(x / 40.0f, y / 40.0f, seed);
-    float dirt = period ? 0 : SmoothNoise(x / 23.0f, y / 23.0f, seed + 7);
+    float dirt = period ? 0 : SmoothNoise(x / 30.0f, y / 30.0f, seed + 7);
     Rgba8 p = kLeaf;
-    if (n > 0.62f) p = Bayer(x, y, int((n - 0.62f) * 60)) ? kGrass : kLeaf;
-    if (n < 0.35f) p = Bayer(x, y, int((0.35f - n) * 60)) ? kMoss : kLeaf;
-    if (dirt > 0.74f) p = Bayer(x, y, std::min(16, int((dirt - 0.74f) * 120))) ? kWood : p;
-    if (dirt > 0.8f) p = Bayer(x, y, std::min(16, int((dirt - 0.8f) * 120))) ? kTan : kWood;
+    if (n > 0.66f) p = Bayer(x, y, int((n - 0.66f) * 50)) ? kGrass : kLeaf;
+    if (n < 0.3f) p = Bayer(x, y, int((0.3f - n) * 50)) ? kMoss : kLeaf;
+    if (dirt > 0.84f) p = Bayer(x, y, std::min(16, int((dirt - 0.84f) * 160))) ? kWood : p;
+    if (dirt > 0.9f) p = Bayer(x, y, std::min(16, int((dirt - 0.9f) * 160))) ? kTan : kWood;
     // Blades of grass.
     if (h % 23 == 0) p = kGrass;
     if (h % 61 == 0) p = kMoss;
@@ -192,16 +192,18 @@ void Tufts(Canvas& c, int x0, int y0, int w, int h, int seed, int density) {
             uint32_t hsh = PixelHash(x, y, seed + 99);
             if (hsh % uint32_t(density) != 0) continue;
             if (c.Get(x, y) == kWood || c.Get(x, y) == kTan) continue;
-            switch ((hsh >> 12) % 4) {
-                case 0:  // tuft
+            switch ((hsh >> 12) % 8) {
+                case 0:
+                case 1:
+                case 2:  // tuft
                     c.Put(x, y, kLime), c.Put(x - 1, y + 1, kGrass), c.Put(x + 1, y + 1, kGrass);
                     c.Put(x, y + 1, kMoss);
                     break;
-                case 1:  // flower
+                case 3:  // flower
                     c.Put(x, y, (hsh >> 20) % 2 ? kYellow : kWhite);
                     c.Put(x, y + 1, kMoss);
                     break;
-                case 2:  // pebble
+                case 4:  // pebble
                     c.Put(x, y, kAsh), c.Put(x + 1, y, kStone), c.Put(x, y + 1, kSlate);
                     break;
                 default:  // dark blades
@@ -250,7 +252,7 @@ PixelImage PaintField() {
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
             c.Put(x, y, GroundAt(x, y, 11, 0));
-    Tufts(c, edge0, edge0, edge1 - edge0, edge1 - edge0, 11, 37);
+    Tufts(c, edge0, edge0, edge1 - edge0, edge1 - edge0, 11, 70);
     // The trodden ground around the keep in the middle.
     float mid = n / 2.0f;
     for (int y = 0; y < n; ++y)
