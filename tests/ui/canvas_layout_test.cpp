@@ -50,7 +50,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, CanvasScale,
                          ::testing::Values(ScaleCase{{540, 960}, 0.5f, 1080},
                                            ScaleCase{{1080, 1920}, 1.0f, 1080},
                                            ScaleCase{{720, 1600}, 1600.0f / 1920, 864},
-                                           ScaleCase{{1200, 1600}, 1600.0f / 1920, 1440}));
+                                           ScaleCase{{1200, 1600}, 1600.0f / 1920, 1440}),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.screen.x)) + "x" +
+                                    std::to_string(int(info.param.screen.y));
+                         });
 
 struct RectCase {
     const char* name;

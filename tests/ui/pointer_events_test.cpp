@@ -156,7 +156,10 @@ TEST_P(DragThreshold, BelowTenPixelsAClickFromTenADrag) {
 
 INSTANTIATE_TEST_SUITE_P(Distances, DragThreshold,
                          ::testing::Values(ThresholdCase{0, false}, ThresholdCase{9.9f, false},
-                                           ThresholdCase{10, true}, ThresholdCase{30, true}));
+                                           ThresholdCase{10, true}, ThresholdCase{30, true}),
+                         [](const auto& info) {
+                             return "tenths" + std::to_string(int(info.param.distance * 10));
+                         });
 
 TEST_F(UiTest, DragEventsCarryEachMovementAndTheDropGoesToWhatIsUnderTheFinger) {
     RectTransform* a = Place(canvasObject, "A", {0, 0, 300, 300});
