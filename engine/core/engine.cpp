@@ -327,13 +327,15 @@ int Engine::AddSystem(SystemPhase phase, std::function<void()> step) {
 }
 
 void Engine::RemoveSystem(int id) {
-    std::erase_if(systems_, [id](const System& s) { return s.id == id; });
+    // Cleared now, erased after the frame: a removal during a run must not shift the others.
+    for (System& s : systems_)
+        if (s.id == id) s.step = nullptr;
 }
 
 void Engine::RunSystems(SystemPhase phase) {
     // A copy: a step may add systems, which can move the vector under a running call.
     for (size_t i = 0; i < systems_.size(); ++i)
-        if (systems_[i].phase == phase) {
+        if (systems_[i].phase == phase && systems_[i].step) {
             auto step = systems_[i].step;
             step();
         }
@@ -461,6 +463,7 @@ void Engine::Step(float unscaledDeltaTime) {
     scenes.Step();
     FlushDestroyed();
     Compact();
+    std::erase_if(systems_, [](const System& s) { return !s.step; });
 }
 
 }  // namespace pk
