@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 
 #include "backend/api/operations.h"
 
@@ -98,11 +99,17 @@ int HttpServer::Bind() {
 }
 
 void HttpServer::Run() {
-    server_->listen_after_bind();
+    runEntered_ = true;
+    if (!stopRequested_) server_->listen_after_bind();
+    runDone_ = true;
 }
 
 void HttpServer::Stop() {
-    server_->stop();
+    stopRequested_ = true;
+    while (runEntered_ && !runDone_) {
+        server_->stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
 }
 
 }  // namespace pk::backend

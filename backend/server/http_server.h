@@ -2,6 +2,7 @@
 // The backend over HTTP: POST /v1/<operation> and /admin/<operation> with JSON bodies, GET
 // /health. The session token travels in X-Session-Token, the operator key in X-Operator-Key.
 // One line per request goes to the log: method, path, status and time, never a header or body.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,10 @@ class HttpServer {
     Log log_;
     std::function<void()> health_;
     std::unique_ptr<httplib::Server> server_;
+    // Stop may come before Run has started listening, when httplib's stop() does nothing.
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> runEntered_{false};
+    std::atomic<bool> runDone_{false};
 };
 
 }  // namespace pk::backend

@@ -1,0 +1,97 @@
+#pragma once
+// Backend tests run against a real database (a SQLite file, or a private schema in the
+// PostgreSQL server of PIXELKEEP_TEST_PG) behind a real HTTP server on a free loopback port.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "backend/api/json.h"
+#include "backend/server/http_server.h"
+#include "backend/service/dispatcher.h"
+#include "backend/service/service.h"
+#include "backend/store/sql_connection.h"
+#include "backend/store/store.h"
+#include "engine/platform/receipt_signing.h"
+
+namespace pk::backend::test {
+
+inline constexpr const char* kTitle = "pixelkeep";
+inline constexpr const char* kGamesKey = "games-key-for-tests-0123456789";
+inline constexpr const char* kOperatorKey = "operator-key-for-tests";
+
+// A database for one test, removed afterwards. kind: "sqlite" or "postgresql".
+class TestDatabase {
+  public:
+    explicit TestDatabase(const std::string& kind);
+    ~TestDatabase();
+    // Empty when the kind is not available (PostgreSQL without PIXELKEEP_TEST_PG).
+    const std::string& url() const { return url_; }
+    static std::string SkipReason(const std::string& kind);
+
+  private:
+    std::string kind_;
+    std::string url_;
+    std::string path_;    // SQLite file
+    std::string schema_;  // PostgreSQL schema
+};
+
+// The test store's RSA key pair, made once per test program (key generation is slow).
+const platform::RsaKeyPair& StoreKeys();
+
+struct HttpReply {
+    int status = 0;
+    Json body;
+};
+
+// A real HTTP call; status 0 when no answer came.
+HttpReply PostJson(int port, const std::string& path, const std::string& body,
+                   const std::string& token = "", const std::string& operatorKey = "");
+
+class BackendTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Settings of the service under test; change before StartBackend() to test others.
+    Settings settings_;
+    void StartBackend();
+    void StopBackend();
+
+    HttpReply Post(const std::string& path, const Json& body, const std::string& token = "");
+    HttpReply PostRaw(const std::string& path, const std::string& body,
+                      const std::string& token = "");
+    HttpReply Operator(const std::string& path, const Json& body,
+                       const std::string& key = kOperatorKey);
+    // Logs in (creating the account) with a custom id; fails the test on error.
+    LoginAnswer Login(const std::string& customId);
+    int64_t Balance(const std::string& token, const std::string& currency = "GD");
+    // Credits through the operator call.
+    void Grant(const std::string& accountId, int64_t amount, const std::string& currency = "GD");
+    void SetCatalog(const Json& items);
+    // A statement on a connection of its own, past the service (to look at stored rows).
+    SqlResult RawQuery(const std::string& sql);
+
+    std::unique_ptr<TestDatabase> db_;
+    std::unique_ptr<Store> store_;
+    std::atomic<int64_t> clockShift_{0};  // seconds added to the real clock
+    int port_ = 0;
+
+  private:
+    std::unique_ptr<Service> service_;
+    std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<HttpServer> server_;
+    std::thread serverThread_;
+};
+
+// {"code": n} of a failed reply, with its HTTP status checked to be an error.
+::testing::AssertionResult IsError(const HttpReply& reply, ErrorCode code);
+
+// Instantiates a suite for both databases.
+#define PK_BACKEND_SUITE(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(Databases, Suite, ::testing::Values("sqlite", "postgresql"), \
+                             [](const auto& info) { return info.param; })
+
+}  // namespace pk::backend::test

@@ -1,0 +1,229 @@
+// Logins, sessions and display names.
+#include <ctime>
+#include <set>
+
+#include "backend/api/operations.h"
+#include "backend/store/sql_connection.h"
+#include "engine/platform/games_auth_code.h"
+#include "tests/backend/backend_fixture.h"
+
+namespace pk::backend::test {
+namespace {
+
+class LoginTest : public BackendTest {};
+PK_BACKEND_SUITE(LoginTest);
+
+const std::string kCustom(op::kLoginWithCustomId);
+const std::string kDevice(op::kLoginWithDeviceId);
+const std::string kGames(op::kLoginWithGamesAuthCode);
+
+Json LoginBody(const char* field, const std::string& id, bool create = true) {
+    return Json{
+        {"titleId", kTitle}, {field, id}, {"createAccount", create}, {"getDisplayName", true}};
+}
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+int64_t Now() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+TEST_P(LoginTest, EachKindCreatesTheAccountOnceAndFindsItAgain) {
+    struct Case {
+        std::string path;
+        const char* field;
+        std::string id;
+    };
+    const Case cases[] = {
+        {kCustom, "customId", "1234"},
+        {kDevice, "deviceId", "device-abc"},
+        {kGames, "authCode", platform::IssueGamesAuthCode(kGamesKey, "g-player-1", Now() + 300)},
+    };
+    std::set<std::string> accounts;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpReply first = Post(c.path, LoginBody(c.field, c.id));
+        ASSERT_EQ(first.status, 200) << first.body.dump();
+        LoginAnswer a = FromJsonAs<LoginAnswer>(first.body);
+        EXPECT_TRUE(a.newlyCreated);
+        EXPECT_FALSE(a.displayName.has_value()) << "a new account has no display name";
+        EXPECT_EQ(a.entity.type, kPlayerEntityType);
+        EXPECT_EQ(a.sessionToken.size(), 64u);
+
+        HttpReply again = Post(c.path, LoginBody(c.field, c.id));
+        ASSERT_EQ(again.status, 200) << again.body.dump();
+        LoginAnswer b = FromJsonAs<LoginAnswer>(again.body);
+        EXPECT_FALSE(b.newlyCreated);
+        EXPECT_EQ(b.accountId, a.accountId);
+        EXPECT_EQ(b.entity.id, a.entity.id);
+        EXPECT_NE(b.sessionToken, a.sessionToken);
+        accounts.insert(a.accountId);
+    }
+    EXPECT_EQ(accounts.size(), 3u) << "three different logins, three accounts";
+}
+
+TEST_P(LoginTest, ANewAccountStartsWithTheConfiguredBalances) {
+    LoginAnswer a = Login("starter");
+    EXPECT_EQ(Balance(a.sessionToken), 50);
+}
+
+TEST_P(LoginTest, RefusedLogins) {
+    // No account and no permission to create one.
+    EXPECT_TRUE(
+        IsError(Post(kCustom, LoginBody("customId", "ghost", false)), ErrorCode::AccountNotFound));
+    // Another title.
+    Json other = LoginBody("customId", "1234");
+    other["titleId"] = "another-game";
+    EXPECT_TRUE(IsError(Post(kCustom, other), ErrorCode::InvalidTitleId));
+    // Games codes: another key, expired, altered, garbage.
+    std::string good = platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() + 300);
+    std::string altered = good;
+    altered.replace(altered.find("g-player"), 8, "g-playe2");
+    for (const std::string& code :
+         {platform::IssueGamesAuthCode("some-other-key-0123456789", "g-player", Now() + 300),
+          platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() - 1), altered,
+          std::string("not a code")}) {
+        EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::InvalidAuthCode))
+            << code;
+    }
+    EXPECT_EQ(Post(kGames, LoginBody("authCode", good)).status, 200);
+}
+
+TEST_P(LoginTest, GamesSignInIsOffWithoutItsKey) {
+    settings_.gamesSignInKey.clear();
+    StartBackend();
+    std::string code = platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() + 300);
+    EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::FeatureDisabled));
+}
+
+TEST_P(LoginTest, QuotesAndSqlInIdentifiersAreJustData) {
+    const std::string tricky = "x'); DROP TABLE accounts; --\"";
+    LoginAnswer a = Login(tricky);
+    LoginAnswer b = Login("x");
+    EXPECT_NE(a.accountId, b.accountId);
+    EXPECT_EQ(Login(tricky).accountId, a.accountId);
+}
+
+TEST_P(LoginTest, PlayerCallsNeedAValidSession) {
+    LoginAnswer a = Login("session-owner");
+    const std::string calls[] = {
+        std::string(op::kUpdateDisplayName), std::string(op::kGetObjects),
+        std::string(op::kSetObjects),        std::string(op::kGetStatistics),
+        std::string(op::kUpdateStatistics),  std::string(op::kGetInventory),
+        std::string(op::kSubtractCurrency),  std::string(op::kGetTitleData),
+        std::string(op::kGetCatalog),        std::string(op::kPurchaseItem),
+        std::string(op::kValidateReceipt),
+    };
+    std::string unknown(64, 'a');
+    for (const std::string& path : calls) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(IsError(Post(path, Json::object()), ErrorCode::NotAuthenticated));
+        EXPECT_TRUE(IsError(Post(path, Json::object(), unknown), ErrorCode::NotAuthenticated));
+        EXPECT_TRUE(IsError(Post(path, Json::object(), "short"), ErrorCode::NotAuthenticated));
+    }
+    // The session works until it expires.
+    EXPECT_EQ(Post(std::string(op::kGetInventory), Json::object(), a.sessionToken).status, 200);
+    clockShift_ = settings_.sessionLifetimeSeconds + 1;
+    HttpReply expired = Post(std::string(op::kGetInventory), Json::object(), a.sessionToken);
+    EXPECT_TRUE(IsError(expired, ErrorCode::NotAuthenticated));
+    EXPECT_NE(expired.body.value("message", "").find("expired"), std::string::npos);
+    // A new login gives a working session again.
+    EXPECT_EQ(
+        Post(std::string(op::kGetInventory), Json::object(), Login("session-owner").sessionToken)
+            .status,
+        200);
+}
+
+TEST_P(LoginTest, SessionsAreStoredOnlyAsHashes) {
+    LoginAnswer a = Login("hashed");
+    SqlResult rows = RawQuery("SELECT token_hash FROM sessions");
+    ASSERT_EQ(rows.Rows(), 1u);
+    EXPECT_EQ(rows.Text(0, 0).find(a.sessionToken), std::string::npos);
+    EXPECT_EQ(rows.Text(0, 0).size(), 64u) << "SHA-256 in hex";
+}
+
+// --- Display names
+
+class DisplayNameTest : public BackendTest {};
+PK_BACKEND_SUITE(DisplayNameTest);
+
+TEST_P(DisplayNameTest, NameRules) {
+    LoginAnswer a = Login("namer");
+    const std::string path(op::kUpdateDisplayName);
+    struct Case {
+        Json name;
+        int code;  // 0: accepted
+    };
+    const Case cases[] = {
+        {"", 1000},
+        {"ab", 1000},
+        {"abc", 0},
+        {std::string(25, 'k'), 0},
+        {std::string(26, 'k'), 1000},
+        {"용사님", 0},          // three characters, nine bytes
+        {Repeat("용", 25), 0},  // counted in characters, not bytes
+        {Repeat("용", 26), 1000},
+        {"tab\there", 1000},
+        {"new\nline", 1000},
+        {"del\x7f", 1000},
+        {"c1\xc2\x85x", 1000},
+        {"bad\xff\xfeutf8", 1000},
+        {5, 1000},
+        {Json::array(), 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.dump(-1, ' ', true, Json::error_handler_t::replace));
+        HttpReply reply = Post(path, {{"displayName", c.name}}, a.sessionToken);
+        if (c.code == 0) {
+            ASSERT_EQ(reply.status, 200) << reply.body.dump();
+            EXPECT_EQ(reply.body["displayName"], c.name);
+        } else {
+            EXPECT_TRUE(IsError(reply, static_cast<ErrorCode>(c.code)));
+        }
+    }
+}
+
+TEST_P(DisplayNameTest, NamesAreUniqueWithoutRegardToCase) {
+    LoginAnswer a = Login("first");
+    LoginAnswer b = Login("second");
+    const std::string path(op::kUpdateDisplayName);
+    ASSERT_EQ(Post(path, {{"displayName", "Keeper"}}, a.sessionToken).status, 200);
+    EXPECT_TRUE(IsError(Post(path, {{"displayName", "Keeper"}}, b.sessionToken),
+                        ErrorCode::NameNotAvailable));
+    EXPECT_TRUE(IsError(Post(path, {{"displayName", "kEEPER"}}, b.sessionToken),
+                        ErrorCode::NameNotAvailable));
+    // Letters beyond ASCII fold as well.
+    ASSERT_EQ(Post(path, {{"displayName", "ÅSA"}}, b.sessionToken).status, 200);
+    EXPECT_TRUE(
+        IsError(Post(path, {{"displayName", "åsa"}}, a.sessionToken), ErrorCode::NameNotAvailable));
+    // The owner may keep or re-case its own name; the answer is the name as stored.
+    HttpReply own = Post(path, {{"displayName", "KEEPER"}}, a.sessionToken);
+    ASSERT_EQ(own.status, 200);
+    EXPECT_EQ(own.body["displayName"], "KEEPER");
+    // The login shows the name.
+    LoginAnswer again = Login("first");
+    ASSERT_TRUE(again.displayName.has_value());
+    EXPECT_EQ(*again.displayName, "KEEPER");
+}
+
+TEST_P(DisplayNameTest, QuotesAndSqlInNamesAreStoredAsTyped) {
+    LoginAnswer a = Login("quoter");
+    LoginAnswer b = Login("other");
+    const std::string path(op::kUpdateDisplayName);
+    const std::string name = "x' OR '1'='1";
+    HttpReply reply = Post(path, {{"displayName", name}}, a.sessionToken);
+    ASSERT_EQ(reply.status, 200) << reply.body.dump();
+    EXPECT_EQ(reply.body["displayName"], name);
+    // The other account's name is untouched and still free to set.
+    EXPECT_EQ(Post(path, {{"displayName", "Robert'); --"}}, b.sessionToken).status, 200);
+    EXPECT_EQ(*Login("quoter").displayName, name);
+    EXPECT_EQ(*Login("other").displayName, "Robert'); --");
+}
+
+}  // namespace
+}  // namespace pk::backend::test
