@@ -172,7 +172,6 @@ TEST_P(DisplayNameTest, NameRules) {
         {"new\nline", 1000},
         {"del\x7f", 1000},
         {"c1\xc2\x85x", 1000},
-        {"bad\xff\xfeutf8", 1000},
         {5, 1000},
         {Json::array(), 1000},
     };
@@ -186,6 +185,9 @@ TEST_P(DisplayNameTest, NameRules) {
             EXPECT_TRUE(IsError(reply, static_cast<ErrorCode>(c.code)));
         }
     }
+    // Bytes that are not UTF-8 never reach the rules: the body is not JSON text.
+    EXPECT_TRUE(IsError(PostRaw(path, "{\"displayName\":\"bad\xff\xfe\"}", a.sessionToken),
+                        ErrorCode::InvalidParameters));
 }
 
 TEST_P(DisplayNameTest, NamesAreUniqueWithoutRegardToCase) {
