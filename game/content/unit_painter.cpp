@@ -333,7 +333,8 @@ Pose MakePose(Grip g, AnimState s, int f) {
         }
         case AnimState::Death: {
             if (f == 0) p.dx = 2, p.whiten = 0.55f, p.weaponHand.y -= 2;
-            if (f >= 1) p.kneel = true, p.dy = 3, p.dx = 1, p.weapon -= 40;
+            // Along the body, so that it lies flat once the body has fallen.
+            if (f >= 1) p.kneel = true, p.dy = 3, p.dx = 1, p.weapon = 178, p.weaponHand = {-2, 3};
             if (f == 2) p.fall = 50;
             if (f == 3) p.fall = 90, p.fade = 0.8f;
             break;
