@@ -1,5 +1,9 @@
 #pragma once
 // What the world and UI drawing passes share while one frame is drawn.
+#include <memory>
+
+#include "engine/core/assets.h"
+#include "engine/core/math.h"
 #include "engine/render/text_renderer.h"
 #include "engine/render/texture_cache.h"
 
@@ -14,11 +18,19 @@ struct DrawContext {
     SDL_Renderer* sdl;
     TextureCache& textures;
     TextRenderer& text;
-    SDL_Texture* glow;
-    int width, height;  // the target in pixels
+    std::shared_ptr<const PixelImage> glow;  // radial falloff for lights
+    int width, height;                       // the target in pixels
+    bool prescale;                           // copy pre-scaled textures (software rendering)
 
     // Pixels with a bottom-left origin to SDL's top-left origin.
     float Top(float yMaxBottomUp) const { return float(height) - yMaxBottomUp; }
+
+    // Copies a region of an image (image pixels, y from the top) onto a whole-pixel
+    // rectangle in SDL's coordinates, tinted, mirrored left to right if asked, blended or
+    // (additive) added.
+    void CopyImage(const std::shared_ptr<const PixelImage>& image, int x, int y, int w, int h,
+                   float left, float top, float width, float height, Color tint, bool mirrored,
+                   bool additive = false);
 };
 
 // Clears to the main camera's background and draws sprites and lights.

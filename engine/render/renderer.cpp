@@ -17,21 +17,15 @@ namespace {
 constexpr int kGlowSize = 128;
 
 // White with an alpha that falls from 1 at the centre to 0 at the edge, smoothly.
-SDL_Texture* MakeGlow(SDL_Renderer* sdl) {
-    std::vector<uint32_t> pixels(size_t(kGlowSize) * kGlowSize);
+std::shared_ptr<const PixelImage> MakeGlow() {
+    auto glow = std::make_shared<PixelImage>(kGlowSize, kGlowSize);
     float half = kGlowSize / 2.0f;
     for (int y = 0; y < kGlowSize; ++y)
         for (int x = 0; x < kGlowSize; ++x) {
             float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
             float a = d >= 1 ? 0 : (1 - d) * (1 - d);
-            pixels[size_t(y) * kGlowSize + x] = uint32_t(std::lround(a * 255)) << 24 | 0xffffff;
+            glow->at(x, y) = {255, 255, 255, uint8_t(std::lround(a * 255))};
         }
-    SDL_Texture* glow = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                          kGlowSize, kGlowSize);
-    if (!glow) return nullptr;
-    SDL_UpdateTexture(glow, nullptr, pixels.data(), kGlowSize * 4);
-    SDL_SetTextureBlendMode(glow, SDL_BLENDMODE_ADD);
-    SDL_SetTextureScaleMode(glow, SDL_ScaleModeLinear);
     return glow;
 }
 
@@ -39,7 +33,9 @@ SDL_Texture* MakeGlow(SDL_Renderer* sdl) {
 
 Renderer::Renderer(SDL_Renderer* sdl, std::string fontPath, std::string boldFontPath)
     : sdl_(sdl), textures_(sdl), text_(sdl, std::move(fontPath), std::move(boldFontPath)) {
-    glow_ = MakeGlow(sdl);
+    glow_ = MakeGlow();
+    SDL_RendererInfo info{};
+    prescale_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (text_.ok())
         Text::SetMeasure([this](std::string_view utf8, int fontSize, float wrapWidth) {
             return text_.Measure(utf8, fontSize, wrapWidth);
@@ -48,7 +44,6 @@ Renderer::Renderer(SDL_Renderer* sdl, std::string fontPath, std::string boldFont
 
 Renderer::~Renderer() {
     if (text_.ok()) Text::SetMeasure({});
-    if (glow_) SDL_DestroyTexture(glow_);
 }
 
 int Renderer::width() const {
@@ -67,11 +62,11 @@ void Renderer::Draw(Engine& engine) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     Screen::SetSize(w, h);
-    DrawContext ctx{sdl_, textures_, text_, glow_, w, h};
+    DrawContext ctx{sdl_, textures_, text_, glow_, w, h, prescale_};
     DrawWorld(engine, ctx);
     DrawUi(engine, ctx);
     text_.EndFrame();
-    if (++frame_ % 120 == 0) textures_.Prune();
+    textures_.EndFrame();
 }
 
 bool Renderer::SavePng(const std::string& path, std::string* error) const {

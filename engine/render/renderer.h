@@ -42,8 +42,8 @@ class Renderer {
     SDL_Renderer* sdl_;
     TextureCache textures_;
     TextRenderer text_;
-    SDL_Texture* glow_ = nullptr;  // radial falloff for lights
-    int frame_ = 0;
+    std::shared_ptr<const PixelImage> glow_;  // radial falloff for lights
+    bool prescale_ = false;
 };
 
 }  // namespace pk

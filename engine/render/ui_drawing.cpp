@@ -41,16 +41,15 @@ void FillRect(const Rect& r, Color c, DrawContext& ctx) {
 }
 
 // Copies a region of a sprite's image (image pixels, y from the top) onto a pixel rectangle.
-void CopyRegion(SDL_Texture* texture, SDL_Rect src, const Rect& r, DrawContext& ctx) {
+void CopyRegion(const Sprite& s, SDL_Rect src, const Rect& r, Color tint, DrawContext& ctx) {
     SDL_FRect dst = ToSdl(r, ctx);
-    if (dst.w <= 0 || dst.h <= 0 || src.w <= 0 || src.h <= 0) return;
-    SDL_RenderCopyF(ctx.sdl, texture, &src, &dst);
+    ctx.CopyImage(s.image, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h, tint, false);
 }
 
 // Nine pieces: corners keep their size (border pixels times pixels per sprite pixel), edges
 // stretch along one axis, the middle along both. Borders shrink evenly when the rectangle
 // is smaller than they are.
-void DrawSliced(const Sprite& s, SDL_Texture* texture, const Rect& r, float pixelsPerSpritePixel,
+void DrawSliced(const Sprite& s, const Rect& r, float pixelsPerSpritePixel, Color tint,
                 DrawContext& ctx) {
     float l = s.borderLeft * pixelsPerSpritePixel, rt = s.borderRight * pixelsPerSpritePixel;
     float b = s.borderBottom * pixelsPerSpritePixel, t = s.borderTop * pixelsPerSpritePixel;
@@ -70,7 +69,7 @@ void DrawSliced(const Sprite& s, SDL_Texture* texture, const Rect& r, float pixe
         for (int col = 0; col < 3; ++col) {
             Rect piece{xs[col], ys[row + 1], xs[col + 1] - xs[col], ys[row] - ys[row + 1]};
             SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-            CopyRegion(texture, src, piece, ctx);
+            CopyRegion(s, src, piece, tint, ctx);
         }
 }
 
@@ -83,15 +82,11 @@ void DrawImage(const Image& image, float canvasScale, DrawContext& ctx) {
         FillRect(image.FilledPart(r), c, ctx);
         return;
     }
-    SDL_Texture* texture = ctx.textures.Get(sprite->image);
-    if (!texture) return;
-    SDL_SetTextureColorMod(texture, Byte(c.r), Byte(c.g), Byte(c.b));
-    SDL_SetTextureAlphaMod(texture, Byte(c.a));
     const Sprite& s = *sprite;
     switch (image.type) {
         case Image::Type::Sliced:
             if (s.IsNineSlice()) {
-                DrawSliced(s, texture, r, image.sliceScale * canvasScale, ctx);
+                DrawSliced(s, r, image.sliceScale * canvasScale, c, ctx);
                 return;
             }
             break;
@@ -102,7 +97,7 @@ void DrawImage(const Image& image, float canvasScale, DrawContext& ctx) {
                          s.y + int(std::lround((1 - uv.yMax()) * s.height)),
                          int(std::lround(uv.width * s.width)),
                          int(std::lround(uv.height * s.height))};
-            CopyRegion(texture, src, part, ctx);
+            CopyRegion(s, src, part, c, ctx);
             return;
         }
         case Image::Type::Simple:
@@ -115,7 +110,7 @@ void DrawImage(const Image& image, float canvasScale, DrawContext& ctx) {
         fit.y = r.y + (r.height - fit.height) / 2;
         r = fit;
     }
-    CopyRegion(texture, SDL_Rect{s.x, s.y, s.width, s.height}, r, ctx);
+    CopyRegion(s, SDL_Rect{s.x, s.y, s.width, s.height}, r, c, ctx);
 }
 
 float AlignX(TextAnchor a, const Rect& r, float lineWidth) {

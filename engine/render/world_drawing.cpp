@@ -66,18 +66,17 @@ void DrawSprite(const SpriteRenderer& sr, const Camera& camera, float pixelsPerU
         origin.y - reach > ctx.height)
         return;
 
-    bool plain = rotation == 0 && !flipY;
-    SDL_Texture* texture = ctx.textures.Get(sprite.image, plain && flipX);
+    if (rotation == 0 && !flipY) {
+        ctx.CopyImage(sprite.image, sprite.x, sprite.y, sprite.width, sprite.height, dl, dt,
+                      dr - dl, db - dt, sr.color, flipX);
+        return;
+    }
+    SDL_Texture* texture = ctx.textures.Get(sprite.image);
     if (!texture) return;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, Byte(sr.color.r), Byte(sr.color.g), Byte(sr.color.b));
     SDL_SetTextureAlphaMod(texture, Byte(sr.color.a));
     SDL_FRect dst{dl, dt, dr - dl, db - dt};
-    if (plain) {
-        int sx = flipX ? sprite.image->width - sprite.x - sprite.width : sprite.x;
-        SDL_Rect src{sx, sprite.y, sprite.width, sprite.height};
-        SDL_RenderCopyF(ctx.sdl, texture, &src, &dst);
-        return;
-    }
     SDL_Rect src{sprite.x, sprite.y, sprite.width, sprite.height};
     SDL_FPoint centre{origin.x - dl, ctx.Top(origin.y) - dt};
     int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
@@ -91,11 +90,11 @@ void DrawLight(const Light2D& light, const Camera& camera, float pixelsPerUnit, 
     Vec2 c = camera.WorldToScreenPoint(light.gameObject()->position());
     float r = light.radius * pixelsPerUnit;
     if (c.x + r < 0 || c.x - r > ctx.width || c.y + r < 0 || c.y - r > ctx.height) return;
-    SDL_SetTextureColorMod(ctx.glow, Byte(light.color.r), Byte(light.color.g), Byte(light.color.b));
-    SDL_SetTextureAlphaMod(ctx.glow, Byte(strength));
-    SDL_FRect dst{std::round(c.x - r), std::round(ctx.Top(c.y + r)), std::round(2 * r),
-                  std::round(2 * r)};
-    SDL_RenderCopyF(ctx.sdl, ctx.glow, nullptr, &dst);
+    Color tint = light.color;
+    tint.a = strength;
+    float left = std::round(c.x - r), top = std::round(ctx.Top(c.y + r)), side = std::round(2 * r);
+    ctx.CopyImage(ctx.glow, 0, 0, ctx.glow->width, ctx.glow->height, left, top, side, side, tint,
+                  false, true);
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+#include "engine/render/draw_context.h"
+
+#include <SDL.h>
+
+#include <cmath>
+
+namespace pk {
+
+namespace {
+
+Uint8 Byte(float v) {
+    return Uint8(std::lround(Clamp01(v) * 255));
+}
+
+}  // namespace
+
+void DrawContext::CopyImage(const std::shared_ptr<const PixelImage>& image, int x, int y, int w,
+                            int h, float left, float top, float dw, float dh, Color tint,
+                            bool mirrored, bool additive) {
+    if (!image || w <= 0 || h <= 0 || dw < 1 || dh < 1 || tint.a <= 0) return;
+    SDL_Texture* texture = nullptr;
+    SDL_Rect src{x, y, w, h};
+    if (prescale) {
+        texture = textures.Scaled(image, x, y, w, h, int(dw), int(dh), mirrored);
+        src = {0, 0, int(dw), int(dh)};
+    }
+    if (!texture) {
+        texture = textures.Get(image, mirrored);
+        src = {mirrored ? image->width - x - w : x, y, w, h};
+    }
+    if (!texture) return;
+    SDL_SetTextureBlendMode(texture, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+    SDL_SetTextureAlphaMod(texture, Byte(tint.a));
+    SDL_FRect dst{left, top, dw, dh};
+    SDL_RenderCopyF(sdl, texture, &src, &dst);
+}
+
+}  // namespace pk
