@@ -209,6 +209,8 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     EXPECT_GE(game.ingameGold, goldBefore) << "nothing paid";
     EXPECT_EQ(b.Card(3), card) << "the card went back to its slot";
     EXPECT_EQ(card->rect->anchoredPosition, Vec2(0, 0));
+    b.Frames(10);
+    b.Shot("refused.png");
 
     // Back over the middle of the field, then the battle runs.
     b.Press(0, {500, 560});
