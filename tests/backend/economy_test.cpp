@@ -1,0 +1,198 @@
+// Currency, title data, the catalog and purchases for virtual currency.
+#include <atomic>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "backend/api/operations.h"
+#include "tests/backend/backend_fixture.h"
+
+namespace pk::backend::test {
+namespace {
+
+class EconomyTest : public BackendTest {
+  protected:
+    void SetUp() override {
+        BackendTest::SetUp();
+        if (IsSkipped()) return;
+        SetCatalog(Json::parse(R"([
+            {"itemId": "crystal.100", "displayName": "100", "grants": {"GD": 100}},
+            {"itemId": "crystalreward.3", "prices": {"GD": 0}, "grants": {"GD": 3}},
+            {"itemId": "box", "prices": {"GD": 100}, "grants": {"XP": 1}},
+            {"itemId": "pricey", "prices": {"GD": 40, "XP": 2}, "grants": {"GD": 45}}
+        ])"));
+    }
+};
+PK_BACKEND_SUITE(EconomyTest);
+
+const std::string kSubtract(op::kSubtractCurrency);
+const std::string kPurchase(op::kPurchaseItem);
+
+TEST_P(EconomyTest, SubtractsAndRefusesToOverdraw) {
+    LoginAnswer a = Login("spender");
+    HttpReply ok = Post(kSubtract, {{"currency", "GD"}, {"amount", 30}}, a.sessionToken);
+    ASSERT_EQ(ok.status, 200) << ok.body.dump();
+    EXPECT_EQ(ok.body["balance"], 20);
+    EXPECT_TRUE(IsError(Post(kSubtract, {{"currency", "GD"}, {"amount", 21}}, a.sessionToken),
+                        ErrorCode::InsufficientFunds));
+    EXPECT_TRUE(IsError(Post(kSubtract, {{"currency", "ZZ"}, {"amount", 1}}, a.sessionToken),
+                        ErrorCode::InsufficientFunds))
+        << "a currency the player never had is a balance of 0";
+    HttpReply all = Post(kSubtract, {{"currency", "GD"}, {"amount", 20}}, a.sessionToken);
+    EXPECT_EQ(all.body["balance"], 0);
+    EXPECT_EQ(Balance(a.sessionToken), 0);
+}
+
+TEST_P(EconomyTest, BadAmountsAndCodesAreRefused) {
+    LoginAnswer a = Login("tricky");
+    const Json bad[] = {
+        {{"currency", "GD"}, {"amount", -5}},
+        {{"currency", "GD"}, {"amount", int64_t{1} << 40}},
+        {{"currency", "GD"}, {"amount", "10"}},
+        {{"currency", "GD"}, {"amount", 2.5}},
+        {{"currency", "GD"}, {"amount", 18446744073709551615ull}},
+        {{"currency", "GD"}},
+        {{"currency", "gd"}, {"amount", 1}},
+        {{"currency", "GD'; --"}, {"amount", 1}},
+        {{"currency", 5}, {"amount", 1}},
+    };
+    for (const Json& body : bad) {
+        SCOPED_TRACE(body.dump());
+        EXPECT_TRUE(IsError(Post(kSubtract, body, a.sessionToken), ErrorCode::InvalidParameters));
+    }
+    EXPECT_TRUE(IsError(PostRaw(kSubtract, R"({"currency":"GD","amount":1e400})", a.sessionToken),
+                        ErrorCode::InvalidParameters));
+    EXPECT_EQ(Balance(a.sessionToken), 50);
+}
+
+TEST_P(EconomyTest, FiftyConcurrentSubtractionsNeverOverdraw) {
+    LoginAnswer a = Login("rush");
+    Grant(a.accountId, 950);  // 1000 in all
+    constexpr int kCalls = 50;
+    std::vector<HttpReply> replies(kCalls);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCalls; ++i) {
+        threads.emplace_back([&, i] {
+            replies[i] = Post(kSubtract, {{"currency", "GD"}, {"amount", 30}}, a.sessionToken);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    int succeeded = 0;
+    std::set<int64_t> balances;
+    for (const HttpReply& r : replies) {
+        if (r.status == 200) {
+            ++succeeded;
+            balances.insert(r.body["balance"].get<int64_t>());
+        } else {
+            EXPECT_TRUE(IsError(r, ErrorCode::InsufficientFunds));
+        }
+    }
+    EXPECT_EQ(succeeded, 33) << "1000 / 30";
+    EXPECT_EQ(balances.size(), 33u) << "each success saw the one before it";
+    EXPECT_EQ(Balance(a.sessionToken), 10);
+    // The ledger agrees with the balance.
+    SqlResult sum =
+        RawQuery("SELECT SUM(delta) FROM ledger WHERE account_id = '" + a.accountId + "'");
+    EXPECT_EQ(sum.Int(0, 0), 10);
+}
+
+TEST_P(EconomyTest, TitleDataAndCatalog) {
+    LoginAnswer a = Login("reader");
+    ASSERT_EQ(
+        Operator(std::string(op::kAdminSetTitleData),
+                 {{"data", {{"unit name", R"(["검사","궁수"])"}, {"stage info", "[[[1,0]]]"}}}})
+            .status,
+        200);
+    HttpReply all = Post(std::string(op::kGetTitleData), Json::object(), a.sessionToken);
+    ASSERT_EQ(all.status, 200);
+    EXPECT_EQ(all.body["data"]["unit name"], R"(["검사","궁수"])");
+    EXPECT_EQ(all.body["data"].size(), 2u);
+    HttpReply one =
+        Post(std::string(op::kGetTitleData), {{"keys", {"stage info", "missing"}}}, a.sessionToken);
+    EXPECT_EQ(one.body["data"].size(), 1u);
+
+    HttpReply catalog = Post(std::string(op::kGetCatalog), Json::object(), a.sessionToken);
+    ASSERT_EQ(catalog.status, 200);
+    ASSERT_EQ(catalog.body["items"].size(), 4u);
+    EXPECT_EQ(catalog.body["items"][0]["itemId"], "crystal.100") << "catalog order is kept";
+    EXPECT_EQ(catalog.body["items"][1]["prices"]["GD"], 0);
+    EXPECT_EQ(catalog.body["items"][1]["grants"]["GD"], 3);
+}
+
+TEST_P(EconomyTest, PurchasesCheckPriceAndBalanceAndCreditTheGrant) {
+    LoginAnswer a = Login("buyer");
+    // The reward item: price 0, three crystals.
+    HttpReply reward =
+        Post(kPurchase, {{"itemId", "crystalreward.3"}, {"currency", "GD"}, {"price", 0}},
+             a.sessionToken);
+    ASSERT_EQ(reward.status, 200) << reward.body.dump();
+    EXPECT_EQ(reward.body["balances"]["GD"], 53);
+    EXPECT_EQ(Balance(a.sessionToken), 53);
+
+    struct Case {
+        Json body;
+        ErrorCode code;
+    };
+    const Case refused[] = {
+        {{{"itemId", "crystalreward.3"}, {"currency", "GD"}, {"price", 1}}, ErrorCode::WrongPrice},
+        {{{"itemId", "box"}, {"currency", "GD"}, {"price", 0}}, ErrorCode::WrongPrice},
+        {{{"itemId", "crystal.100"}, {"currency", "GD"}, {"price", 0}}, ErrorCode::WrongPrice},
+        {{{"itemId", "nothing"}, {"currency", "GD"}, {"price", 0}}, ErrorCode::ItemNotFound},
+        {{{"itemId", "box"}, {"currency", "GD"}, {"price", 100}}, ErrorCode::InsufficientFunds},
+        {{{"itemId", "box"}, {"currency", "GD"}, {"price", -100}}, ErrorCode::InvalidParameters},
+        {{{"itemId", "crystal.100"}, {"currency", "RM"}, {"price", 0}},
+         ErrorCode::InvalidParameters},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.body.dump());
+        EXPECT_TRUE(IsError(Post(kPurchase, c.body, a.sessionToken), c.code));
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 53) << "refused purchases change nothing";
+    EXPECT_EQ(Balance(a.sessionToken, "XP"), 0);
+
+    Grant(a.accountId, 47);
+    HttpReply box =
+        Post(kPurchase, {{"itemId", "box"}, {"currency", "GD"}, {"price", 100}}, a.sessionToken);
+    ASSERT_EQ(box.status, 200) << box.body.dump();
+    EXPECT_EQ(Balance(a.sessionToken), 0);
+    EXPECT_EQ(Balance(a.sessionToken, "XP"), 1);
+}
+
+TEST_P(EconomyTest, APurchaseIsOneTransaction) {
+    LoginAnswer a = Login("atomic");
+    // GD covers the price but the grant would pass the balance limit: nothing is charged.
+    Grant(a.accountId, limits::kMaxAmount - 50 - 1);  // GD = max - 1
+    EXPECT_TRUE(IsError(
+        Post(kPurchase, {{"itemId", "pricey"}, {"currency", "GD"}, {"price", 40}}, a.sessionToken),
+        ErrorCode::BalanceLimitExceeded));
+    EXPECT_EQ(Balance(a.sessionToken), limits::kMaxAmount - 1);
+    EXPECT_EQ(RawQuery("SELECT COUNT(*) FROM ledger WHERE reason = 'purchase pricey'").Int(0, 0),
+              0);
+    // The operator grant obeys the same limit.
+    HttpReply over = Operator(std::string(op::kAdminGrantCurrency),
+                              {{"accountId", a.accountId}, {"currency", "GD"}, {"amount", 2}});
+    EXPECT_TRUE(IsError(over, ErrorCode::BalanceLimitExceeded));
+}
+
+TEST_P(EconomyTest, ConcurrentRewardPurchasesAllCount) {
+    LoginAnswer a = Login("many");
+    std::vector<std::thread> threads;
+    std::atomic<int> ok{0};
+    for (int i = 0; i < 20; ++i) {
+        threads.emplace_back([&] {
+            if (Post(kPurchase, {{"itemId", "crystalreward.3"}, {"currency", "GD"}, {"price", 0}},
+                     a.sessionToken)
+                    .status == 200) {
+                ++ok;
+            }
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(ok.load(), 20);
+    EXPECT_EQ(Balance(a.sessionToken), 50 + 20 * 3) << "no lost update";
+}
+
+}  // namespace
+}  // namespace pk::backend::test
