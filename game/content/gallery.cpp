@@ -288,13 +288,13 @@ void Builder::WorldAndUiPage() {
     Unit(5, 420, 760, kSideFriend, false, 0.5f);
     Unit(9, 110, 800, kSideFoe, true, 0.5f);
     Unit(2, 80, 720, kSideFoe, true, 0.5f);
-    Attacking(Unit(7, 190, 840, kSideFoe, true), kAttackRanged, 1.4f, 0.2f);
+    Attacking(Unit(7, 240, 815, kSideFoe, true), kAttackRanged, 1.4f, 0.2f);
     Dying(12, 130, 600, kSideFoe, true);
     Flight(art.projectiles[kProjectileArrow][0], {}, {285, 600}, {115, 815}, 0.9f);
     Flight(art.projectiles[kProjectileMagicBolt][0], art.projectiles[kProjectileMagicBolt],
            {395, 630}, {95, 735}, 1.2f);
     Flight(art.projectiles[kProjectileBaseShot][0], art.projectiles[kProjectileBaseShot],
-           {330, 720}, {200, 845}, 1.0f);
+           {330, 720}, {245, 830}, 1.0f);
     // HP bars over the fighters.
     struct Bar {
         float x, y, fill;
@@ -303,7 +303,7 @@ void Builder::WorldAndUiPage() {
     for (const Bar& b :
          {Bar{220, 700, 0.8f, true}, Bar{170, 705, 0.35f, false}, Bar{300, 635, 1.0f, true},
           Bar{420, 650, 0.6f, true}, Bar{110, 850, 0.9f, false}, Bar{80, 770, 0.7f, false},
-          Bar{330, 760, 0.95f, true}}) {
+          Bar{330, 745, 0.95f, true}, Bar{240, 865, 0.5f, false}}) {
         Picture(art.hpFrame, b.x, b.y, 44, 8, true);
         Image* fill = Picture(b.friendly ? art.hpFillFriend : art.hpFillFoe, b.x, b.y, 40, 4, true);
         fill->GetComponent<RectTransform>()->sizeDelta.x = 80 * b.fill;

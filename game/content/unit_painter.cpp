@@ -244,7 +244,7 @@ Pose RestPose(Grip g) {
     Pose p;
     switch (g) {
         case Grip::OneHand:
-            p.weaponHand = {-3, 3}, p.weapon = 150, p.otherHand = {-7, 4};
+            p.weaponHand = {-4, 4}, p.weapon = 132, p.otherHand = {-7, 4};
             break;
         case Grip::TwoHand:
             p.weaponHand = {-3, 4}, p.weapon = 150;
@@ -510,8 +510,8 @@ class FigurePainter {
         Vec2 fwd = q.x < 0 ? q : q * -1.0f;
         switch (k_.weapon) {
             case Weapon::Sword:
-                line(h + d * 2, h + d * 10, kSilver);
-                line(h + d * 3 + q * 0.9f, h + d * 9 + q * 0.9f, kAsh);
+                line(h + d * 2, h + d * 10, kAsh, 2);
+                line(h + d * 2, h + d * 9, kSilver);
                 line(h + d * 1.5f - q * 2, h + d * 1.5f + q * 2, kGold);
                 line(h - d * 1, h, kBrown);
                 break;
