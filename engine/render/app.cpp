@@ -101,6 +101,9 @@ bool App::Open(std::string* error) {
             if (!audio_->Open(&why)) log::Warning("no sound: " + why);
         }
     }
+    SDL_RendererInfo info{};
+    if (window_ && SDL_GetRendererInfo(sdl_, &info) == 0)
+        log::Info(std::string("drawing with SDL's ") + info.name + " renderer");
     renderer_ = std::make_unique<Renderer>(sdl_, options_.fontPath, options_.boldFontPath);
     UpdateSize();
     return true;

@@ -1,0 +1,103 @@
+// The pixelkeep program itself, run headless as a player or a script would run it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "tests/render/headless_screen.h"
+
+namespace pk::test {
+namespace {
+
+struct ProgramRun {
+    int exitCode;
+    std::string output;
+};
+
+class PixelkeepProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              (std::string("pk-cli-") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    ProgramRun Pixelkeep(const std::string& args) {
+        std::string command = "PIXELKEEP_DATA_DIR='" + (dir / "data").string() + "' '" +
+                              PK_PIXELKEEP_PATH + "' " + args + " 2>&1";
+        ProgramRun run{-1, {}};
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return run;
+        char buf[4096];
+        while (size_t n = fread(buf, 1, sizeof buf, pipe))
+            run.output.append(buf, n);
+        int status = pclose(pipe);
+        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    }
+
+    std::filesystem::path dir;
+};
+
+TEST_F(PixelkeepProgram, HeadlessGalleryScreenshotIsWrittenAfterTheFrames) {
+    std::string shot = (dir / "shots" / "gallery.png").string();
+    ProgramRun run =
+        Pixelkeep("--headless --gallery --size 270x480 --frames 3 --screenshot '" + shot + "'");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    Picture p = LoadPng(shot);
+    ASSERT_EQ(p.width, 270);
+    ASSERT_EQ(p.height, 480);
+    EXPECT_EQ(p.bitsPerPixel, 24);
+    // A page of art: many colours, no colour covering most of the screen.
+    std::map<uint32_t, int> counts;
+    for (Rgba8 c : p.pixels)
+        ++counts[uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b];
+    int mostCommon = 0;
+    for (auto& [colour, n] : counts)
+        mostCommon = std::max(mostCommon, n);
+    EXPECT_GT(counts.size(), 50u);
+    EXPECT_LT(mostCommon, p.width * p.height / 2);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "pixelkeep.log"));
+}
+
+TEST_F(PixelkeepProgram, BenchFramesPrintsTheFrameTimes) {
+    ProgramRun run = Pixelkeep("--gallery --bench-frames 5");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("frames 5 at 540x960: median "), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(" ms, p99 "), std::string::npos) << run.output;
+}
+
+TEST_F(PixelkeepProgram, BadArgumentsAreRefusedWithAMessage) {
+    struct Case {
+        const char* args;
+        const char* message;
+    };
+    for (Case c : {Case{"--headless --size 540by960", "--size wants WxH"},
+                   Case{"--headless --size 10x10", "--size wants WxH"},
+                   Case{"--headless --frames 0", "--frames"},
+                   Case{"--headless --scene NoSuchScene", "NoSuchScene"}}) {
+        ProgramRun run = Pixelkeep(c.args);
+        EXPECT_NE(run.exitCode, 0) << c.args;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << ": " << run.output;
+    }
+}
+
+TEST_F(PixelkeepProgram, UnwritableScreenshotFailsTheRun) {
+    std::string blocker = (dir / "file").string();
+    std::FILE* f = std::fopen(blocker.c_str(), "w");
+    ASSERT_TRUE(f);
+    std::fclose(f);
+    ProgramRun run =
+        Pixelkeep("--headless --gallery --frames 1 --screenshot '" + blocker + "/x.png'");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.output.find("cannot write the screenshot"), std::string::npos) << run.output;
+}
+
+}  // namespace
+}  // namespace pk::test
