@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
@@ -33,7 +35,7 @@ constexpr float kFrame = 1.0f / 60;
 class Battle {
   public:
     Battle() : app_(Options()) {
-        dataDir_ = fs::temp_directory_path() / "pixelkeep-e2e";
+        dataDir_ = fs::temp_directory_path() / ("pixelkeep-e2e-" + std::to_string(::getpid()));
         fs::create_directories(dataDir_);
         shots_ = dataDir_ / "screenshots";
         fs::create_directories(shots_);
