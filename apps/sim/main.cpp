@@ -14,9 +14,11 @@
 #include "apps/sim/deploy_policy.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/ui/canvas.h"
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/in_game_controller.h"
+#include "game/content/art.h"
 #include "game/data/data_controller.h"
 #include "game/data/data_json.h"
 #include "game/data/formation_text.h"
@@ -74,6 +76,9 @@ BattleReport RunBattle(const SimOptions& o, uint64_t seed) {
         launch.contentDir = o.contentDir;
         RegisterGameScenes(engine, launch);
         engine.scenes.LoadScene("InGame");
+        // Nothing is drawn, so the canvas is not laid out; the interface's components still run.
+        for (Canvas* canvas : engine.FindObjectsOfType<Canvas>())
+            canvas->SetEnabled(false);
 
         Policy policy = o.stress             ? Policy::Stress
                         : o.policy == "none" ? Policy::None
@@ -137,6 +142,9 @@ int Run(const SimOptions& o) {
         return 2;
     }
 
+    // The art and sounds are made once per process, before the first battle's clock starts.
+    Art();
+
     std::vector<uint64_t> seeds;
     if (o.seed >= 0)
         seeds.push_back(uint64_t(o.seed));
@@ -145,13 +153,14 @@ int Run(const SimOptions& o) {
             seeds.push_back(uint64_t(s));
 
     int clears = 0;
-    double survival = 0, wall = 0, cpu = 0;
+    double survival = 0, wall = 0, cpu = 0, peak = 0;
     for (uint64_t seed : seeds) {
         BattleReport r = RunBattle(o, seed);
         clears += r.clear;
         survival += r.clock;
         wall += r.wallSeconds;
         cpu += r.cpuSeconds;
+        peak += r.peakUnits;
         nlohmann::ordered_json line = {
             {"seed", seed},
             {"stage", o.stage},
@@ -181,6 +190,7 @@ int Run(const SimOptions& o) {
         {"battles", seeds.size()},
         {"clearRate", clears / n},
         {"meanSurvival", survival / n},
+        {"meanPeakUnitsAlive", peak / n},
         {"meanWallSeconds", wall / n},
         {"meanCpuSeconds", cpu / n},
     };

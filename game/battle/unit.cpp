@@ -12,6 +12,7 @@
 #include "game/battle/in_game_controller.h"
 #include "game/battle/projectile_pool.h"
 #include "game/battle/stat.h"
+#include "game/content/unit_rig.h"
 #include "game/shell/sound_manager.h"
 
 namespace pk::game {
@@ -37,6 +38,10 @@ void Unit::Awake() {
     characterRig = gameObject()->GetComponentInChildren<Animator>(true);
     if (characterRig && characterRig->gameObject() != gameObject())
         rigObject = characterRig->gameObject();
+    // One template serves both sides; the picture takes the side the unit was made on.
+    if (characterRig)
+        if (auto* rig = characterRig->GetComponent<UnitRig>())
+            rig->side = stat->isFriendly ? kSideFriend : kSideFoe;
 }
 
 void Unit::OnEnable() {
@@ -126,8 +131,14 @@ void Unit::DoMove() {
     CheckDistance();
     direction = tempDis.Normalized();
     SetDirection();
-    if (CastObstacleRay() >= 2) direction = Rotate(direction, changeAxis);
-    if (CastObstacleRay() <= 1 && rigid)
+    int hits = CastObstacleRay();
+    // The second ray only differs from the first when the unit turned; otherwise it would meet
+    // exactly the same colliders, so the first answer stands.
+    if (hits >= 2) {
+        direction = Rotate(direction, changeAxis);
+        hits = CastObstacleRay();
+    }
+    if (hits <= 1 && rigid)
         rigid->MovePosition(rigid->position() +
                             direction * (stat->moveSpeed * engine().time.deltaTime));
 }

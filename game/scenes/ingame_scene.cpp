@@ -4,6 +4,7 @@
 #include "engine/physics/circle_collider2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/light2d.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/battle/camera_controller.h"
@@ -15,6 +16,7 @@
 #include "game/battle/projectile_pool.h"
 #include "game/battle/stat.h"
 #include "game/battle/unit.h"
+#include "game/content/art.h"
 #include "game/content/unit_kinds.h"
 #include "game/scenes/ingame_ui.h"
 #include "game/scenes/unit_templates.h"
@@ -24,10 +26,10 @@ namespace pk::game {
 namespace {
 
 // The base's own numbers: it never walks and shoots every 1.5 seconds at any distance.
-constexpr float kBaseHp = 1500;
-constexpr float kBaseDamage = 30;
-constexpr float kBaseScale = 2.5f;
-constexpr float kBaseRadius = 0.7f;
+constexpr float kBaseHp = 6000;
+constexpr float kBaseDamage = 100;
+constexpr float kBaseScale = 2;      // counts as nearer by 1 in the target search
+constexpr float kBaseRadius = 0.9f;  // before scale: the keep's footprint
 
 constexpr float kStartViewSize = 16;
 
@@ -47,7 +49,12 @@ void BuildInGameScene(Engine& e) {
     camera->orthographicSize = kStartViewSize;
     parts.camera->AddComponent<CameraController>()->inGameCamera = camera;
 
+    const GameArt& art = Art();
+    camera->backgroundColor = art.fieldBackdrop;
     parts.field = e.CreateObject("Field");
+    auto* ground = parts.field->AddComponent<SpriteRenderer>();
+    ground->sprite = art.field;
+    ground->sortingOrder = -100;
 
     GameObject* controllerObject = e.CreateObject("InGameController");
     parts.controller = controllerObject->AddComponent<InGameController>();
@@ -66,6 +73,10 @@ void BuildInGameScene(Engine& e) {
     base->state = UnitState::isNotUnit;
     base->attackType = AttackType::ranged;
     base->projectileType = kProjectileBaseShot;
+    // The keep's picture keeps its own size whatever the base's scale.
+    GameObject* keep = e.CreateObject("Keep", parts.player);
+    keep->localScale = {1 / kBaseScale, 1 / kBaseScale};
+    keep->AddComponent<SpriteRenderer>()->sprite = art.keep;
     parts.controller->player = parts.player;
     controllerObject->AddComponent<FriendlyController>()->player = parts.player;
 

@@ -1,8 +1,8 @@
 #include "game/scenes/run_data.h"
 
 #include "engine/core/engine.h"
+#include "game/content/art.h"
 #include "game/content/unit_kinds.h"
-#include "game/content/unit_painter.h"
 #include "game/data/data_controller.h"
 #include "game/data/data_json.h"
 #include "game/data/formation_text.h"
@@ -23,10 +23,7 @@ DataController* MakeDataControllerObject(Engine& engine) {
     auto* data = o->AddComponent<DataController>();
     data->floatingText = floating;
     data->UnitList = MakeUnitTemplates();
-    for (int n = 1; n <= kUnitKindCount; ++n)
-        data->UnitPortrait.push_back(MakeSprite(
-            "Portrait" + std::to_string(n),
-            std::make_shared<const PixelImage>(PaintUnitPortrait(n)), kUnitPixelsPerUnit));
+    data->UnitPortrait = UnitPortraitList();
     data->maxStage = 9;
     return data;
 }

@@ -3,17 +3,20 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/battle/projectile.h"
 #include "game/battle/stat.h"
 #include "game/battle/unit.h"
+#include "game/content/art.h"
+#include "game/content/sprite_loop.h"
 #include "game/content/unit_kinds.h"
+#include "game/content/unit_rig.h"
 #include "game/shell/floating_text.h"
 
 namespace pk::game {
@@ -43,8 +46,9 @@ Template MakeUnitTemplate(int unitNumber) {
                         o->AddComponent<Stat>();
                         o->AddComponent<Rigidbody2D>();
                         o->AddComponent<CircleCollider2D>()->radius = body.radius;
-                        GameObject* rig = e.CreateObject("Rig", o);
-                        rig->AddComponent<Animator>();
+                        // The rig is a child so that turning it to face its way leaves the
+                        // unit's own scale, which the target search reads, alone.
+                        AttachUnitRig(e.CreateObject("Rig", o), unitNumber);
                         auto* unit = o->AddComponent<Unit>();
                         unit->attackType = AttackType(DefaultAttackType(unitNumber));
                         unit->projectileType = DefaultProjectileType(unitNumber);
@@ -66,6 +70,11 @@ Template MakeProjectileTemplate() {
                         p->speed = kProjectileSpeed;
                         for (int i = 0; i < kProjectileVariantCount; ++i) {
                             GameObject* v = e.CreateObject("Vfx" + std::to_string(i), o);
+                            auto* sprite = v->AddComponent<SpriteRenderer>();
+                            const auto& frames = Art().projectiles[i];
+                            if (!frames.empty()) sprite->sprite = frames[0];
+                            sprite->sortingOrder = 20;
+                            if (frames.size() > 1) v->AddComponent<SpriteLoop>()->frames = frames;
                             v->SetActive(false);
                             p->vfx.push_back(v);
                         }
