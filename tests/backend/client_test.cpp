@@ -1,0 +1,235 @@
+// The game's client: HTTP to a server and the embedded backend, results on the main thread.
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <thread>
+
+#include "backend/client/client.h"
+#include "backend/store/random_id.h"
+#include "tests/backend/backend_fixture.h"
+
+namespace pk::backend::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Drains the queue as the main loop would until `done` holds or the time is up.
+template <class Done>
+bool DrainUntil(MainThreadQueue& queue, Done done, std::chrono::seconds limit = 20s) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        queue.Drain();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// One call, waited for on "the main thread" (this test's thread).
+template <class Answer>
+struct Outcome {
+    std::optional<Answer> answer;
+    std::optional<Error> error;
+    std::thread::id thread;
+    bool Done() const { return answer || error; }
+};
+
+template <class Answer, class Request>
+Outcome<Answer> Await(MainThreadQueue& queue, Client& client,
+                      void (Client::*call)(const Request&, ResultHandler<Answer>, ErrorHandler),
+                      const Request& request) {
+    Outcome<Answer> out;
+    (client.*call)(
+        request,
+        [&](const Answer& a) {
+            out.answer = a;
+            out.thread = std::this_thread::get_id();
+        },
+        [&](const Error& e) {
+            out.error = e;
+            out.thread = std::this_thread::get_id();
+        });
+    EXPECT_TRUE(DrainUntil(queue, [&] { return out.Done(); })) << "no answer in time";
+    return out;
+}
+
+Outcome<LoginAnswer> AwaitLogin(MainThreadQueue& queue, Client& client, const std::string& id) {
+    Outcome<LoginAnswer> out;
+    LoginWithCustomIdRequest request;
+    request.customId = id;
+    client.LoginWithCustomId(
+        request, [&](const LoginAnswer& a) { out.answer = a; },
+        [&](const Error& e) { out.error = e; });
+    EXPECT_TRUE(DrainUntil(queue, [&] { return out.Done(); }));
+    return out;
+}
+
+// The game's first minutes: log in, read the tables, save and load the player's objects, name
+// the account, pay crystals.
+void PlayerSession(MainThreadQueue& queue, Client& client, const std::string& customId,
+                   bool expectTables) {
+    auto login = AwaitLogin(queue, client, customId);
+    ASSERT_TRUE(login.answer) << login.error->Report();
+    EXPECT_TRUE(client.LoggedIn());
+    const LoginAnswer& me = *login.answer;
+
+    auto tables = Await(queue, client, &Client::GetTitleData, GetTitleDataRequest{});
+    ASSERT_TRUE(tables.answer);
+    EXPECT_EQ(tables.thread, std::this_thread::get_id()) << "handlers run on the main thread";
+    if (expectTables) {
+        EXPECT_TRUE(tables.answer->data.count("unit stat"));
+    }
+
+    SetObjectsRequest save{me.entity,
+                           {{"PlayerData", Json::parse(R"({"6":[0,1,0],"1":[0,1,0]})")},
+                            {"StageProgress", {{"Key", "0"}, {"Value", "0"}}}}};
+    ASSERT_TRUE(Await(queue, client, &Client::SetObjects, save).answer);
+    auto load = Await(queue, client, &Client::GetObjects, GetObjectsRequest{me.entity});
+    ASSERT_TRUE(load.answer);
+    EXPECT_EQ(load.answer->objects.at("PlayerData").dump(), R"({"6":[0,1,0],"1":[0,1,0]})");
+
+    auto pay = Await(queue, client, &Client::SubtractCurrency, SubtractCurrencyRequest{"GD", 100});
+    ASSERT_TRUE(pay.error) << "the player has no 100 crystals";
+    EXPECT_EQ(pay.error->code, ErrorCode::InsufficientFunds);
+    EXPECT_EQ(pay.error->name, "InsufficientFunds");
+    EXPECT_FALSE(pay.error->message.empty());
+}
+
+TEST(EmbeddedClient, RunsTheBackendInProcessOverASqliteFile) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    EmbeddedOptions options;
+    options.databasePath = (dir / "data" / "backend.sqlite").string();
+    options.contentDir = PK_FIXTURE_DIR;
+    options.settings.startingBalances = {{"GD", 10}};
+    MainThreadQueue queue;
+    std::string accountId;
+    {
+        auto client = Client::Embedded(options, queue);
+        PlayerSession(queue, *client, "1234", true);
+        auto login = AwaitLogin(queue, *client, "1234");
+        ASSERT_TRUE(login.answer);
+        accountId = login.answer->accountId;
+
+        // A taken name reaches the handler as 1058 with its name and message.
+        auto other = AwaitLogin(queue, *client, "5678");
+        ASSERT_TRUE(other.answer);
+        ASSERT_TRUE(
+            Await(queue, *client, &Client::UpdateDisplayName, UpdateDisplayNameRequest{"Keeper"})
+                .answer);
+        AwaitLogin(queue, *client, "1234");
+        auto taken =
+            Await(queue, *client, &Client::UpdateDisplayName, UpdateDisplayNameRequest{"keeper"});
+        ASSERT_TRUE(taken.error);
+        EXPECT_EQ(static_cast<int>(taken.error->code), 1058);
+        EXPECT_EQ(taken.error->name, "NameNotAvailable");
+    }
+    // The file keeps everything for the next run.
+    {
+        auto client = Client::Embedded(options, queue);
+        auto login = AwaitLogin(queue, *client, "1234");
+        ASSERT_TRUE(login.answer);
+        EXPECT_EQ(login.answer->accountId, accountId);
+        EXPECT_FALSE(login.answer->newlyCreated);
+        auto load =
+            Await(queue, *client, &Client::GetObjects, GetObjectsRequest{login.answer->entity});
+        ASSERT_TRUE(load.answer);
+        EXPECT_EQ(load.answer->objects.size(), 2u);
+    }
+    fs::remove_all(dir);
+}
+
+TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    MainThreadQueue queue;
+    auto client =
+        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    bool called = false;
+    LoginWithCustomIdRequest request;
+    request.customId = "patient";
+    client->LoginWithCustomId(
+        request,
+        [&](const LoginAnswer& answer) {
+            called = true;
+            // A handler may start the next call.
+            client->GetInventory(
+                {}, [&](const GetInventoryAnswer&) { called = false; }, nullptr);
+            EXPECT_FALSE(answer.accountId.empty());
+        },
+        nullptr);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(called) << "nothing runs before the main loop drains the queue";
+    EXPECT_TRUE(DrainUntil(queue, [&] { return called; }));
+    EXPECT_TRUE(DrainUntil(queue, [&] { return !called; })) << "the nested call answered";
+    client.reset();
+    fs::remove_all(dir);
+}
+
+TEST(EmbeddedClient, AnUnusableDatabaseFailsEveryCallWithAReason) {
+    MainThreadQueue queue;
+    // A folder where the database file should be.
+    auto dir = std::filesystem::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    std::filesystem::create_directories(dir / "backend.sqlite");
+    auto client =
+        Client::Embedded({(dir / "backend.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    auto login = AwaitLogin(queue, *client, "x");
+    ASSERT_TRUE(login.error);
+    EXPECT_EQ(login.error->code, ErrorCode::ServiceUnavailable);
+    EXPECT_NE(login.error->message.find("cannot be opened"), std::string::npos);
+    client.reset();
+    std::filesystem::remove_all(dir);
+}
+
+class HttpClientTest : public BackendTest {};
+PK_BACKEND_SUITE(HttpClientTest);
+
+TEST_P(HttpClientTest, TalksToTheServer) {
+    MainThreadQueue queue;
+    settings_.startingBalances = {{"GD", 10}};
+    StartBackend();
+    HttpOptions options;
+    options.url = "http://127.0.0.1:" + std::to_string(port_);
+    auto client = Client::Http(options, queue);
+    PlayerSession(queue, *client, "http-player", false);
+}
+
+TEST(HttpClient, AServerThatDoesNotAnswerFailsAfterTheTimeOut) {
+    // A socket that accepts connections (the kernel does) but never answers.
+    int listener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 16), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len);
+    int port = ntohs(addr.sin_port);
+
+    MainThreadQueue queue;
+    HttpOptions options;
+    options.url = "http://127.0.0.1:" + std::to_string(port);
+    options.timeoutSeconds = 1;
+    auto client = Client::Http(options, queue);
+    auto started = std::chrono::steady_clock::now();
+    auto login = AwaitLogin(queue, *client, "lost");
+    auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_TRUE(login.error);
+    EXPECT_EQ(login.error->code, ErrorCode::ConnectionFailed);
+    EXPECT_NE(login.error->message.find(options.url), std::string::npos) << login.error->message;
+    EXPECT_LT(took, 10s);
+    EXPECT_FALSE(client->LoggedIn());
+    close(listener);
+
+    // Nobody listening at all: refused at once.
+    auto refused = AwaitLogin(queue, *client, "lost");
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(refused.error->code, ErrorCode::ConnectionFailed);
+}
+
+}  // namespace
+}  // namespace pk::backend::test
