@@ -59,6 +59,9 @@ void DragUI::DrawUnit() {
 
 void DragUI::OnPointerDown(PointerEventData&) {
     CameraController::isUIClicked = true;
+    // Each press starts below the line: a tap after an earlier drag must not deploy from the
+    // card's own slot.
+    isField = false;
 }
 
 void DragUI::OnBeginDrag(PointerEventData&) {}

@@ -26,7 +26,7 @@ void HPSlider::SetSliderValue(float value) {
     if (slider) slider->SetValue(value);
 }
 
-void HPSlider::Update() {
+void HPSlider::LateUpdate() {
     if (GameObject* u = unit.get(); u && !u->destroyPending())
         gameObject()->SetPosition(BarScreenPosition(u->position()));
 }

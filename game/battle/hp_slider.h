@@ -31,7 +31,8 @@ class HPSlider : public Component {
 
   protected:
     void Awake() override;
-    void Update() override;
+    // After the camera has moved this frame, so bars never trail their units.
+    void LateUpdate() override;
 };
 
 }  // namespace pk::game

@@ -164,6 +164,19 @@ TEST(Deployment, ACardLeftBelowTheLineSlidesBackWithoutAMessage) {
     EXPECT_EQ(first->rect->anchoredPosition, Vec2(0, 0));
 }
 
+TEST(Deployment, ATapAfterARefusedDragPlacesNothing) {
+    Deploy d;
+    d.field.game().ingameGold = 10;
+    d.DropAt({1, 1});
+    ASSERT_EQ(d.field.log().Count(DragUI::kNoManaMessage), 1);
+    d.field.game().ingameGold = 100;
+    Vec2 home = FingerDriver::CenterOf(*d.card()->rect);
+    d.field.fingers().Tap(0, home);
+    EXPECT_EQ(d.deployed(), 0);
+    EXPECT_EQ(d.field.game().ingameGold, 100);
+    EXPECT_EQ(d.MessagesShown(), 1);
+}
+
 TEST(Deployment, APlacedCardIsReplacedAtOnce) {
     Deploy d;
     DragUI* first = d.card();
