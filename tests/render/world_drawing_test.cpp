@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <set>
+#include <ostream>
 
 #include "engine/render/camera.h"
 #include "engine/render/light2d.h"
@@ -155,6 +155,11 @@ struct CameraCase {
     Vec2 position;
     int width, height;
 };
+
+void PrintTo(const CameraCase& c, std::ostream* os) {
+    *os << "size " << c.size << " at (" << c.position.x << ", " << c.position.y << ") on "
+        << c.width << "x" << c.height;
+}
 
 class CameraMapping : public ::testing::TestWithParam<CameraCase> {
   protected:
