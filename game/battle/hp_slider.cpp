@@ -2,18 +2,20 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 
 namespace pk::game {
 
 void HPSlider::Awake() {
     slider = GetComponent<Slider>();
+    canvas = gameObject()->GetComponentInParent<Canvas>();
 }
 
-Vec2 HPSlider::BarScreenPosition(Vec2 unitWorldPosition) {
+Vec2 HPSlider::BarScreenPosition(Vec2 unitWorldPosition, float canvasScale) {
     Camera* cam = Camera::main();
     Vec2 screen = cam ? cam->WorldToScreenPoint(unitWorldPosition) : unitWorldPosition;
-    return screen + Vec2{0, kOffsetPixels};
+    return screen + Vec2{0, kOffsetPixels * canvasScale};
 }
 
 void HPSlider::SetTranform(GameObject* target) {
@@ -23,12 +25,15 @@ void HPSlider::SetTranform(GameObject* target) {
 }
 
 void HPSlider::SetSliderValue(float value) {
+    // A bar made hidden has not been through its creation hook yet.
+    if (!slider) slider = GetComponent<Slider>();
     if (slider) slider->SetValue(value);
 }
 
 void HPSlider::LateUpdate() {
     if (GameObject* u = unit.get(); u && !u->destroyPending())
-        gameObject()->SetPosition(BarScreenPosition(u->position()));
+        gameObject()->SetPosition(
+            BarScreenPosition(u->position(), canvas ? canvas->scaleFactor() : 1));
 }
 
 }  // namespace pk::game

@@ -215,10 +215,13 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     b.Shot("refused.png");
 
     // Back over the middle of the field, then the battle runs.
-    b.Press(0, {500, 560});
-    for (int i = 1; i <= 20; ++i)
-        b.Move(0, {500 - 24.0f * i, 560});
-    b.Release(0);
+    for (int pan = 0; pan < 2; ++pan) {
+        b.Press(0, {500, 560});
+        for (int i = 1; i <= 20; ++i)
+            b.Move(0, {500 - 23.0f * i, 560});
+        b.Release(0);
+    }
+    EXPECT_LT(std::fabs(b.camera().gameObject()->position().x), 3);
     b.FastFrames(60 * 45);
     b.Frames(2);
     b.Shot("mid-battle.png");
