@@ -253,7 +253,9 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     b.Press(0, Battle::Centre(back));
     b.Release(0);
     EXPECT_TRUE(panel->isClicked);
-    b.Frames(60 * 4);
+    b.Frames(80);
+    b.Shot("loading.png");
+    b.Frames(60 * 3);
     SceneLoader* loader = SceneLoader::Instance();
     ASSERT_NE(loader, nullptr);
     EXPECT_FALSE(loader->changing());
