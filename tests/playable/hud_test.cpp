@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_source.h"
+#include "engine/ui/graphic.h"
 #include "game/battle/in_game_ui_manager.h"
+#include "game/shell/sound_manager.h"
 #include "tests/playable/play_fixture.h"
 
 namespace pk::game::testing {
@@ -87,6 +90,39 @@ TEST(Hud, CapRaiseButton) {
         }
         EXPECT_EQ(hud.ui->upgradeText->text, c.priceAfter) << c.gold;
     }
+}
+
+TEST(Hud, SoundSwitchesFlipTheSoundManagerAndShowItsState) {
+    Hud hud;
+    Engine& e = hud.field.engine();
+    GameObject* o = e.CreateObject("Sound Manager");
+    auto* music = o->AddComponent<AudioSource>();
+    auto* sound = o->AddComponent<SoundManager>();
+    sound->lobbyAudio = sound->inGameAudio = music;
+    auto on = std::make_shared<Sprite>(), off = std::make_shared<Sprite>();
+    hud.ui->musicIcon = CreateUIObject(e, "Music", hud.field.canvasObject())->AddComponent<Image>();
+    hud.ui->effectIcon =
+        CreateUIObject(e, "Effect", hud.field.canvasObject())->AddComponent<Image>();
+    hud.ui->musicOn = hud.ui->effectOn = on;
+    hud.ui->musicOff = hud.ui->effectOff = off;
+    hud.field.Frames(1);
+    EXPECT_EQ(hud.ui->musicIcon->sprite, on);
+
+    hud.ui->MusicSwitchButton();
+    hud.field.Frames(1);
+    EXPECT_EQ(e.prefs.GetInt("BGM", -1), 0);
+    EXPECT_TRUE(music->mute);
+    EXPECT_EQ(hud.ui->musicIcon->sprite, off);
+    EXPECT_EQ(hud.ui->effectIcon->sprite, on);
+
+    hud.ui->EffectSwitchButton();
+    hud.ui->MusicSwitchButton();
+    hud.field.Frames(1);
+    EXPECT_EQ(e.prefs.GetInt("SFX", -1), 0);
+    EXPECT_EQ(e.prefs.GetInt("BGM", -1), 1);
+    EXPECT_FALSE(music->mute);
+    EXPECT_EQ(hud.ui->musicIcon->sprite, on);
+    EXPECT_EQ(hud.ui->effectIcon->sprite, off);
 }
 
 }  // namespace
