@@ -1,0 +1,150 @@
+// The battle scene as the game builds it, run headless: its named objects, its templates, the
+// launch data of a battle opened without login, and a short battle.
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/battle/enemy_controller.h"
+#include "game/battle/game_over_panel.h"
+#include "game/battle/hp_slider.h"
+#include "game/battle/in_game_controller.h"
+#include "game/battle/projectile_pool.h"
+#include "game/battle/stat.h"
+#include "game/battle/unit.h"
+#include "game/content/unit_kinds.h"
+#include "game/data/data_controller.h"
+#include "game/scenes/game_scenes.h"
+
+namespace pk::game {
+namespace {
+
+struct SceneRun {
+    explicit SceneRun(LaunchOptions launch = {}, uint64_t seed = 3) : engine({seed, ""}) {
+        log::SetStderr(false);
+        launch.scene = "InGame";
+        RegisterGameScenes(engine, launch);
+        EXPECT_TRUE(engine.scenes.LoadScene("InGame"));
+        engine.Step(1.0f / 60);
+    }
+    InGameController& battle() { return *InGameController::Instance; }
+    void Run(float seconds) {
+        for (float t = 0; t < seconds; t += 1.0f / 60)
+            engine.Step(1.0f / 60);
+    }
+    Engine engine;
+};
+
+TEST(BattleScene, NamedObjectsAndStartingState) {
+    SceneRun run;
+    InGameController& b = run.battle();
+    EXPECT_TRUE(b.gameState);
+    GameObject* player = run.engine.Find("Player");
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(b.player.get(), player);
+    ASSERT_EQ(b.friendlyList.size(), 1u);
+    EXPECT_EQ(b.friendlyList[0].get(), player);
+    EXPECT_EQ(player->GetComponent<Unit>()->state, UnitState::isNotUnit);
+    EXPECT_EQ(player->GetComponent<Stat>()->no, 999);
+    EXPECT_EQ(player->GetComponent<Stat>()->currentHP, player->GetComponent<Stat>()->hp);
+    EXPECT_NE(run.engine.Find("Player Team"), nullptr);
+    GameObject* canvas = run.engine.Find("Canvas");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_EQ(canvas->tag, "Canvas");
+    GameObject* floating = run.engine.Find("Floating Text");
+    ASSERT_NE(floating, nullptr);
+    EXPECT_TRUE(floating->IsChildOf(canvas));
+    ASSERT_TRUE(b.gameOverPanel);
+    EXPECT_FALSE(b.gameOverPanel->activeSelf());
+    EXPECT_TRUE(b.friendlyHPBar);
+    EXPECT_TRUE(b.enemyHPBar);
+    EXPECT_TRUE(b.enemyController);
+    EXPECT_NE(b.enemyController->gameObject()->name, "Player Team");
+    EXPECT_EQ(ProjectilePool::Instance->poolingObjectQueue.size(), 30u);
+    EXPECT_TRUE(player->GetComponent<Unit>()->hpBarSlider) << "the base has its bar";
+}
+
+TEST(BattleScene, UnitTemplatesCarryTheirNumberAndFightingStyle) {
+    SceneRun run;
+    DataController& data = *DataController::Instance;
+    ASSERT_EQ(data.UnitList.size(), 12u);
+    ASSERT_EQ(data.UnitPortrait.size(), 12u);
+    EXPECT_EQ(data.maxStage, 9);
+    GameObject* team = run.engine.Find("Player Team");
+    for (int n = 1; n <= 12; ++n) {
+        const Template& t = data.UnitList[n - 1];
+        EXPECT_EQ(std::stoi(t.name.substr(t.name.size() - 3)), n);
+        GameObject* o = run.engine.Instantiate(t, {2, 2}, 0, team);
+        EXPECT_EQ(o->GetComponent<Stat>()->no, n);
+        EXPECT_TRUE(o->GetComponent<Stat>()->isFriendly);
+        EXPECT_EQ(int(o->GetComponent<Unit>()->attackType), DefaultAttackType(n));
+        EXPECT_EQ(o->GetComponent<Unit>()->projectileType, DefaultProjectileType(n));
+        run.engine.Destroy(o);
+    }
+}
+
+TEST(BattleScene, LaunchDataIsTheNewPlayerOrTheFormationAsked) {
+    {
+        SceneRun run;
+        DataController& data = *DataController::Instance;
+        EXPECT_EQ(data.selectedUnit[0], (FormationRow{1, 0, 1}));
+        EXPECT_EQ(data.selectedUnit[1], (FormationRow{3, 0, 1}));
+        EXPECT_EQ(data.selectedUnit[2], (FormationRow{0, 0, 0}));
+        EXPECT_EQ(data.selectedUnit[3], (FormationRow{4, 0, 1}));
+        EXPECT_EQ(data.selectedUnit[4], (FormationRow{6, 0, 1}));
+        EXPECT_EQ(data.HeroDictionary.size(), 4u);
+        EXPECT_EQ(data.StageInfo.size(), 10u);
+        EXPECT_EQ(data.UnitStat.size(), 12u);
+        EXPECT_EQ(data.UnitName[0], "검사");
+    }
+    LaunchOptions launch;
+    launch.stage = 4;
+    launch.formation = "5:2:7,11:1:3";
+    SceneRun run(launch);
+    DataController& data = *DataController::Instance;
+    EXPECT_EQ(data.stage, 4);
+    EXPECT_EQ(run.battle().stage, 4);
+    EXPECT_EQ(data.selectedUnit[0], (FormationRow{5, 2, 7}));
+    EXPECT_EQ(data.selectedUnit[1], (FormationRow{11, 1, 3}));
+    EXPECT_EQ(data.HeroDictionary["11"], (HeroRecord{1, 3, 0}));
+    EXPECT_EQ(run.battle().enemyUnitInfo, data.StageInfo[4]);
+}
+
+TEST(BattleScene, StageBeyondTheTablesNeverStarts) {
+    LaunchOptions launch;
+    launch.stage = 10;
+    SceneRun run(launch);
+    EXPECT_FALSE(run.battle().gameState);
+    run.Run(5);
+    EXPECT_EQ(run.battle().time, 0);
+    EXPECT_TRUE(run.battle().enemyList.empty());
+}
+
+TEST(BattleScene, TheBaseHoldsTheFirstWavesAndEarnsTheBounty) {
+    SceneRun run;
+    InGameController& b = run.battle();
+    run.Run(30);
+    EXPECT_TRUE(b.gameState);
+    EXPECT_GT(b.killedEnemiesCount, 0);
+    EXPECT_GT(b.ingameGold, 50);
+    for (const Ref<GameObject>& e : b.enemyList) {
+        ASSERT_TRUE(e);
+        EXPECT_TRUE(e->GetComponent<Unit>()->hpBarSlider) << "every enemy has its bar";
+        EXPECT_FALSE(e->GetComponent<Stat>()->isFriendly);
+    }
+}
+
+TEST(BattleScene, RewardWithoutKillsOnTheFirstStageIsExactlyOneHundred) {
+    for (bool clear : {false, true}) {
+        SceneRun run;
+        InGameController& b = run.battle();
+        if (clear) b.time = 600;
+        b.GameOver();
+        ASSERT_TRUE(b.gameOver);
+        EXPECT_EQ(b.gameOver->gold, 100) << (clear ? "clear" : "failure");
+        EXPECT_EQ(b.gameOver->stage, 0);
+        EXPECT_TRUE(b.gameOverPanel->activeSelf());
+    }
+}
+
+}  // namespace
+}  // namespace pk::game
