@@ -1,5 +1,7 @@
 #include "engine/render/camera.h"
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 
@@ -8,6 +10,10 @@ namespace pk {
 namespace {
 int gScreenWidth = 540;
 int gScreenHeight = 960;
+uint64_t gNextCameraOrder = 0;
+// Enabled cameras: HP bars and other followers ask for the main camera every frame, so it
+// is found here rather than by a search of every component.
+std::vector<Camera*> gEnabledCameras;
 }  // namespace
 
 int Screen::width() {
@@ -24,9 +30,24 @@ void Screen::SetSize(int width, int height) {
     gScreenHeight = height;
 }
 
+Camera::Camera() : order_(gNextCameraOrder++) {}
+
+void Camera::OnEnable() {
+    gEnabledCameras.push_back(this);
+}
+
+void Camera::OnDisable() {
+    std::erase(gEnabledCameras, this);
+}
+
 Camera* Camera::main() {
     Engine* engine = Engine::TryGet();
-    return engine ? engine->FindObjectOfType<Camera>() : nullptr;
+    Camera* best = nullptr;
+    for (Camera* c : gEnabledCameras)
+        if (&c->engine() == engine && !c->destroyPending() && !c->gameObject()->destroyPending() &&
+            (!best || c->order_ < best->order_))
+            best = c;
+    return best;
 }
 
 float Camera::unitsPerPixel() const {

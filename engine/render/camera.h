@@ -6,6 +6,8 @@
 // y up (the same space as engine input and the UI canvas). The screen size is the one the
 // main loop last set (see Screen); cameras read it on every call, so a resized window takes
 // effect at once.
+#include <cstdint>
+
 #include "engine/core/component.h"
 #include "engine/core/math.h"
 
@@ -21,6 +23,8 @@ struct Screen {
 
 class Camera : public Component {
   public:
+    Camera();
+
     float orthographicSize = 5;  // half the view height, world units
     Color backgroundColor = Color::Hex(0x1b1d2a);
     float depth = -10;  // the depth coordinate the camera sits at; 2D drawing ignores it
@@ -38,6 +42,13 @@ class Camera : public Component {
     Vec2 ScreenToWorldPoint(Vec2 pixel) const;
     // The part of the world in view, in world units.
     Rect ViewRect() const;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    uint64_t order_;  // creation order, for main()
 };
 
 }  // namespace pk
