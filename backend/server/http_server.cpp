@@ -1,6 +1,7 @@
 #include "backend/server/http_server.h"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -32,6 +33,10 @@ HttpServer::HttpServer(const Dispatcher& dispatcher, ServerOptions options, Log 
     s.set_keep_alive_timeout(2);
     // Small request-answer exchanges: without this each answer can wait for a delayed ACK.
     s.set_tcp_nodelay(true);
+    s.set_socket_options([this](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listenSocket_ = sock;
+    });
 
     s.Post(R"(/(v1|admin)/[A-Za-z]+)", [this](const httplib::Request& req, httplib::Response& res) {
         Reply reply =
@@ -95,6 +100,10 @@ int HttpServer::Bind() {
         throw std::runtime_error("cannot listen on " + options_.host + ":" +
                                  std::to_string(options_.port));
     }
+    // httplib listens with a backlog of 5: a burst of new connections (every client of a game
+    // event at once) would overflow it and stall in SYN retries. Listening again only raises
+    // the backlog.
+    if (listenSocket_ >= 0) ::listen(listenSocket_, 1024);
     return port;
 }
 

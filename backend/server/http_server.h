@@ -47,6 +47,7 @@ class HttpServer {
     Log log_;
     std::function<void()> health_;
     std::unique_ptr<httplib::Server> server_;
+    int listenSocket_ = -1;
     // Stop may come before Run has started listening, when httplib's stop() does nothing.
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> runEntered_{false};

@@ -217,7 +217,9 @@ bool SqlStore::SetDisplayName(std::string_view accountId, std::string_view name,
 
 void SqlStore::CreateSession(std::string_view tokenHash, std::string_view accountId,
                              int64_t expiresAt) {
-    Run([&](SqlConnection& c) {
+    // Writes go through Transact: on SQLite it queues writers on one mutex instead of
+    // SQLite's sleeping busy handler.
+    Transact([&](SqlConnection& c) {
         c.Exec("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
                {S(tokenHash), S(accountId), expiresAt});
         return 0;
@@ -236,7 +238,7 @@ std::optional<SessionRecord> SqlStore::FindSession(std::string_view tokenHash) {
 }
 
 int64_t SqlStore::DeleteExpiredSessions(int64_t now) {
-    return Run([&](SqlConnection& c) {
+    return Transact([&](SqlConnection& c) {
         SqlResult r =
             c.Exec("DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash", {now});
         return static_cast<int64_t>(r.Rows());
@@ -257,15 +259,21 @@ std::map<std::string, std::string> SqlStore::GetObjects(std::string_view entityI
 bool SqlStore::SetObjects(std::string_view entityId,
                           const std::vector<std::pair<std::string, std::string>>& objects,
                           size_t maxObjects, int64_t now) {
+    // One statement for all objects: fewer round trips for the game's most frequent write.
+    std::string sql = "INSERT INTO entity_objects (entity_id, name, data, updated_at) VALUES ";
+    std::vector<SqlParam> params{S(entityId), now};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        sql += (i ? ", " : "") + std::string("($1, $") + std::to_string(params.size() + 1) + ", $" +
+               std::to_string(params.size() + 2) + ", $2)";
+        params.push_back(objects[i].first);
+        params.push_back(objects[i].second);
+    }
+    sql +=
+        " ON CONFLICT (entity_id, name) DO UPDATE"
+        " SET data = excluded.data, updated_at = excluded.updated_at";
     try {
         return Transact([&](SqlConnection& c) {
-            for (auto& [name, data] : objects) {
-                c.Exec(
-                    "INSERT INTO entity_objects (entity_id, name, data, updated_at)"
-                    " VALUES ($1, $2, $3, $4) ON CONFLICT (entity_id, name) DO UPDATE"
-                    " SET data = excluded.data, updated_at = excluded.updated_at",
-                    {S(entityId), name, data, now});
-            }
+            c.Exec(sql, params);
             SqlResult count =
                 c.Exec("SELECT COUNT(*) FROM entity_objects WHERE entity_id = $1", {S(entityId)});
             if (static_cast<size_t>(count.Int(0, 0)) > maxObjects) throw Abort<bool>{false};
