@@ -36,4 +36,30 @@ void DrawContext::CopyImage(const std::shared_ptr<const PixelImage>& image, int 
     SDL_RenderCopyF(sdl, texture, &src, &dst);
 }
 
+void DrawContext::CopySliced(const std::shared_ptr<const PixelImage>& image, int x, int y, int w,
+                             int h, Slices source, float left, float top, float dw, float dh,
+                             Slices target, Color tint) {
+    if (!image || w <= 0 || h <= 0 || dw < 1 || dh < 1 || tint.a <= 0) return;
+    if (prescale) {
+        if (SDL_Texture* texture =
+                textures.Scaled(image, x, y, w, h, int(dw), int(dh), false, source, target)) {
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
+            SDL_SetTextureAlphaMod(texture, Byte(tint.a));
+            SDL_Rect src{0, 0, int(dw), int(dh)};
+            SDL_FRect dst{left, top, dw, dh};
+            SDL_RenderCopyF(sdl, texture, &src, &dst);
+            return;
+        }
+    }
+    const float xs[4] = {left, left + target.left, left + dw - target.right, left + dw};
+    const float ys[4] = {top, top + target.top, top + dh - target.bottom, top + dh};
+    const int sx[4] = {x, x + source.left, x + w - source.right, x + w};
+    const int sy[4] = {y, y + source.top, y + h - source.bottom, y + h};
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col)
+            CopyImage(image, sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row],
+                      xs[col], ys[row], xs[col + 1] - xs[col], ys[row + 1] - ys[row], tint, false);
+}
+
 }  // namespace pk

@@ -31,6 +31,12 @@ struct DrawContext {
     void CopyImage(const std::shared_ptr<const PixelImage>& image, int x, int y, int w, int h,
                    float left, float top, float width, float height, Color tint, bool mirrored,
                    bool additive = false);
+    // The same region as a nine-slice frame: the source borders (image pixels) keep the
+    // target borders' size in pixels; edges and middle stretch. Pre-scaled as one texture
+    // when prescaling, else drawn as nine copies.
+    void CopySliced(const std::shared_ptr<const PixelImage>& image, int x, int y, int w, int h,
+                    Slices source, float left, float top, float width, float height, Slices target,
+                    Color tint);
 };
 
 // Clears to the main camera's background and draws sprites and lights.

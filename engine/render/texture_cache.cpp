@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #include "engine/core/log.h"
 
 namespace pk {
@@ -15,11 +17,31 @@ uint32_t Argb(Rgba8 p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
 }
 
+// For every target pixel along one axis, the source pixel it shows: the first border, the
+// stretched middle and the second border each scale on their own, sampled at pixel centres
+// so that whole-number scales repeat every source pixel evenly.
+std::vector<int> AxisMap(int target, int source, int srcA, int srcB, int dstA, int dstB) {
+    std::vector<int> map(size_t(std::max(target, 0)));
+    auto piece = [&](int from, int to, int srcFrom, int srcLen) {
+        int len = to - from;
+        for (int t = from; t < to; ++t)
+            map[size_t(t)] =
+                srcFrom + std::min(srcLen - 1, int((t - from + 0.5) * srcLen / std::max(len, 1)));
+    };
+    int middle = source - srcA - srcB;
+    if (srcA > 0) piece(0, dstA, 0, srcA);
+    piece(dstA, target - dstB, srcA, std::max(middle, 1));
+    if (srcB > 0) piece(target - dstB, target, source - srcB, srcB);
+    return map;
+}
+
 }  // namespace
 
 size_t TextureCache::ScaledHash::operator()(const ScaledKey& k) const {
     size_t h = std::hash<const void*>()(k.image);
-    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, int(k.mirrored)})
+    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, int(k.mirrored), k.source.left,
+                  k.source.bottom, k.source.right, k.source.top, k.target.left, k.target.bottom,
+                  k.target.right, k.target.top})
         h = h * 1000003u ^ size_t(v);
     return h;
 }
@@ -84,26 +106,29 @@ SDL_Texture* TextureCache::Get(const std::shared_ptr<const PixelImage>& image, b
 }
 
 SDL_Texture* TextureCache::Scaled(const std::shared_ptr<const PixelImage>& image, int x, int y,
-                                  int w, int h, int width, int height, bool mirrored) {
+                                  int w, int h, int width, int height, bool mirrored, Slices source,
+                                  Slices target) {
     if (!image || w <= 0 || h <= 0 || width <= 0 || height <= 0) return nullptr;
     if (x < 0 || y < 0 || x + w > image->width || y + h > image->height) return nullptr;
     if (width > kMaxScaledSide || height > kMaxScaledSide) return nullptr;
-    ScaledKey key{image.get(), x, y, w, h, width, height, mirrored};
+    if (target.left + target.right > width || target.bottom + target.top > height) return nullptr;
+    ScaledKey key{image.get(), x, y, w, h, width, height, mirrored, source, target};
     ScaledEntry& entry = scaled_[key];
     entry.lastUsed = frame_;
     if (entry.texture && entry.image.lock() == image) return entry.texture;
     if (entry.texture) SDL_DestroyTexture(entry.texture);
     entry.image = image;
-    // Sample at pixel centres so that whole-number scales repeat every source pixel evenly.
+    std::vector<int> columns =
+        AxisMap(width, w, source.left, source.right, target.left, target.right);
+    std::vector<int> rows =
+        AxisMap(height, h, source.top, source.bottom, target.top, target.bottom);
     std::vector<uint32_t> argb(size_t(width) * height);
-    for (int ty = 0; ty < height; ++ty) {
-        int sy = y + std::min(h - 1, int((ty + 0.5) * h / height));
+    for (int ty = 0; ty < height; ++ty)
         for (int tx = 0; tx < width; ++tx) {
-            int sx = std::min(w - 1, int((tx + 0.5) * w / width));
+            int sx = columns[size_t(tx)];
             if (mirrored) sx = w - 1 - sx;
-            argb[size_t(ty) * width + tx] = Argb(image->at(x + sx, sy));
+            argb[size_t(ty) * width + tx] = Argb(image->at(x + sx, y + rows[size_t(ty)]));
         }
-    }
     entry.texture = Upload(argb, width, height);
     return entry.texture;
 }

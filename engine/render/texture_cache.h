@@ -21,6 +21,13 @@ struct SDL_Texture;
 
 namespace pk {
 
+// Nine-slice borders: left, bottom, right, top.
+struct Slices {
+    int left = 0, bottom = 0, right = 0, top = 0;
+    bool any() const { return left || bottom || right || top; }
+    bool operator==(const Slices&) const = default;
+};
+
 class TextureCache {
   public:
     explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
@@ -31,9 +38,12 @@ class TextureCache {
     // Null when the image is empty or the texture cannot be made.
     SDL_Texture* Get(const std::shared_ptr<const PixelImage>& image, bool mirrored = false);
     // A region (image pixels, y from the top) scaled with nearest-neighbour sampling to
-    // width x height, mirrored left to right if asked.
+    // width x height, mirrored left to right if asked. With borders it is a nine-slice
+    // frame: the source borders (image pixels) become the target borders (pixels) and the
+    // edges and the middle stretch between them.
     SDL_Texture* Scaled(const std::shared_ptr<const PixelImage>& image, int x, int y, int w, int h,
-                        int width, int height, bool mirrored);
+                        int width, int height, bool mirrored, Slices source = {},
+                        Slices target = {});
 
     // Once per drawn frame: frees textures of images nobody holds any more and pre-scaled
     // textures not drawn for a while.
@@ -52,6 +62,7 @@ class TextureCache {
         const PixelImage* image;
         int x, y, w, h, width, height;
         bool mirrored;
+        Slices source, target;
         bool operator==(const ScaledKey&) const = default;
     };
     struct ScaledHash {

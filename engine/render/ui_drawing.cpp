@@ -46,31 +46,30 @@ void CopyRegion(const Sprite& s, SDL_Rect src, const Rect& r, Color tint, DrawCo
     ctx.CopyImage(s.image, src.x, src.y, src.w, src.h, dst.x, dst.y, dst.w, dst.h, tint, false);
 }
 
-// Nine pieces: corners keep their size (border pixels times pixels per sprite pixel), edges
-// stretch along one axis, the middle along both. Borders shrink evenly when the rectangle
-// is smaller than they are.
+// Corners keep their size (border pixels times pixels per sprite pixel), edges stretch along
+// one axis, the middle along both. Borders shrink evenly when the rectangle is smaller than
+// they are.
 void DrawSliced(const Sprite& s, const Rect& r, float pixelsPerSpritePixel, Color tint,
                 DrawContext& ctx) {
+    SDL_FRect dst = ToSdl(r, ctx);
+    if (dst.w < 1 || dst.h < 1) return;
     float l = s.borderLeft * pixelsPerSpritePixel, rt = s.borderRight * pixelsPerSpritePixel;
     float b = s.borderBottom * pixelsPerSpritePixel, t = s.borderTop * pixelsPerSpritePixel;
-    if (l + rt > r.width && l + rt > 0) {
-        float k = r.width / (l + rt);
+    if (l + rt > dst.w) {
+        float k = dst.w / (l + rt);
         l *= k, rt *= k;
     }
-    if (b + t > r.height && b + t > 0) {
-        float k = r.height / (b + t);
+    if (b + t > dst.h) {
+        float k = dst.h / (b + t);
         b *= k, t *= k;
     }
-    const float xs[4] = {r.x, r.x + l, r.xMax() - rt, r.xMax()};
-    const float ys[4] = {r.yMax(), r.yMax() - t, r.y + b, r.y};  // top row first
-    const int sx[4] = {s.x, s.x + s.borderLeft, s.x + s.width - s.borderRight, s.x + s.width};
-    const int sy[4] = {s.y, s.y + s.borderTop, s.y + s.height - s.borderBottom, s.y + s.height};
-    for (int row = 0; row < 3; ++row)
-        for (int col = 0; col < 3; ++col) {
-            Rect piece{xs[col], ys[row + 1], xs[col + 1] - xs[col], ys[row] - ys[row + 1]};
-            SDL_Rect src{sx[col], sy[row], sx[col + 1] - sx[col], sy[row + 1] - sy[row]};
-            CopyRegion(s, src, piece, tint, ctx);
-        }
+    Slices target{int(std::lround(l)), int(std::lround(b)), int(std::lround(rt)),
+                  int(std::lround(t))};
+    target.right = std::min(target.right, int(dst.w) - target.left);
+    target.top = std::min(target.top, int(dst.h) - target.bottom);
+    Slices source{s.borderLeft, s.borderBottom, s.borderRight, s.borderTop};
+    ctx.CopySliced(s.image, s.x, s.y, s.width, s.height, source, dst.x, dst.y, dst.w, dst.h, target,
+                   tint);
 }
 
 void DrawImage(const Image& image, float canvasScale, DrawContext& ctx) {
