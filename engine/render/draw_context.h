@@ -4,6 +4,7 @@
 
 #include "engine/core/assets.h"
 #include "engine/core/math.h"
+#include "engine/render/glows.h"
 #include "engine/render/text_renderer.h"
 #include "engine/render/texture_cache.h"
 
@@ -18,9 +19,9 @@ struct DrawContext {
     SDL_Renderer* sdl;
     TextureCache& textures;
     TextRenderer& text;
-    std::shared_ptr<const PixelImage> glow;  // radial falloff for lights
-    int width, height;                       // the target in pixels
-    bool prescale;                           // copy pre-scaled textures (software rendering)
+    Glows& glows;
+    int width, height;  // the target in pixels
+    bool prescale;      // copy pre-scaled textures (software rendering)
 
     // Pixels with a bottom-left origin to SDL's top-left origin.
     float Top(float yMaxBottomUp) const { return float(height) - yMaxBottomUp; }

@@ -3,37 +3,14 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <cmath>
-#include <vector>
-
 #include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
 #include "engine/ui/text.h"
 
 namespace pk {
 
-namespace {
-
-constexpr int kGlowSize = 128;
-
-// White with an alpha that falls from 1 at the centre to 0 at the edge, smoothly.
-std::shared_ptr<const PixelImage> MakeGlow() {
-    auto glow = std::make_shared<PixelImage>(kGlowSize, kGlowSize);
-    float half = kGlowSize / 2.0f;
-    for (int y = 0; y < kGlowSize; ++y)
-        for (int x = 0; x < kGlowSize; ++x) {
-            float d = std::hypot(x + 0.5f - half, y + 0.5f - half) / half;
-            float a = d >= 1 ? 0 : (1 - d) * (1 - d);
-            glow->at(x, y) = {255, 255, 255, uint8_t(std::lround(a * 255))};
-        }
-    return glow;
-}
-
-}  // namespace
-
 Renderer::Renderer(SDL_Renderer* sdl, std::string fontPath, std::string boldFontPath)
     : sdl_(sdl), textures_(sdl), text_(sdl, std::move(fontPath), std::move(boldFontPath)) {
-    glow_ = MakeGlow();
     SDL_RendererInfo info{};
     prescale_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (text_.ok())
@@ -62,7 +39,7 @@ void Renderer::Draw(Engine& engine) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     Screen::SetSize(w, h);
-    DrawContext ctx{sdl_, textures_, text_, glow_, w, h, prescale_};
+    DrawContext ctx{sdl_, textures_, text_, glows_, w, h, prescale_};
     DrawWorld(engine, ctx);
     DrawUi(engine, ctx);
     text_.EndFrame();

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/glows.h"
 #include "engine/render/text_renderer.h"
 #include "engine/render/texture_cache.h"
 
@@ -42,7 +43,7 @@ class Renderer {
     SDL_Renderer* sdl_;
     TextureCache textures_;
     TextRenderer text_;
-    std::shared_ptr<const PixelImage> glow_;  // radial falloff for lights
+    Glows glows_;
     bool prescale_ = false;
 };
 

@@ -86,15 +86,20 @@ void DrawSprite(const SpriteRenderer& sr, const Camera& camera, float pixelsPerU
 
 void DrawLight(const Light2D& light, const Camera& camera, float pixelsPerUnit, DrawContext& ctx) {
     float strength = light.centreStrength();
-    if (strength <= 0 || light.radius <= 0 || !ctx.glow) return;
+    if (strength <= 0 || light.radius <= 0) return;
     Vec2 c = camera.WorldToScreenPoint(light.gameObject()->position());
     float r = light.radius * pixelsPerUnit;
     if (c.x + r < 0 || c.x - r > ctx.width || c.y + r < 0 || c.y - r > ctx.height) return;
+    float left = std::round(c.x - r), top = std::round(ctx.Top(c.y + r)), side = std::round(2 * r);
+    std::shared_ptr<const PixelImage> image = ctx.glows.falloff();
     Color tint = light.color;
     tint.a = strength;
-    float left = std::round(c.x - r), top = std::round(ctx.Top(c.y + r)), side = std::round(2 * r);
-    ctx.CopyImage(ctx.glow, 0, 0, ctx.glow->width, ctx.glow->height, left, top, side, side, tint,
-                  false, true);
+    if (ctx.prescale) {
+        image = ctx.glows.Baked(light.color, strength);
+        tint = Color::White();
+    }
+    ctx.CopyImage(image, 0, 0, image->width, image->height, left, top, side, side, tint, false,
+                  true);
 }
 
 }  // namespace
