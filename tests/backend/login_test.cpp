@@ -86,7 +86,8 @@ TEST_P(LoginTest, RefusedLogins) {
     altered.replace(altered.find("g-player"), 8, "g-playe2");
     for (const std::string& code :
          {platform::IssueGamesAuthCode("some-other-key-0123456789", "g-player", Now() + 300),
-          platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() - 1), altered,
+          platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() - 1),
+          platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() + 2 * 3600), altered,
           std::string("not a code")}) {
         EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::InvalidAuthCode))
             << code;
