@@ -18,15 +18,17 @@ uint32_t Argb(Rgba8 p) {
 }
 
 // For every target pixel along one axis, the source pixel it shows: the first border, the
-// stretched middle and the second border each scale on their own, sampled at pixel centres
-// so that whole-number scales repeat every source pixel evenly.
+// stretched middle and the second border each scale on their own. Sampling follows SDL's own
+// scaling blitters (16.16 fixed point from half a step), so a pre-scaled texture shows the
+// very pixels SDL would have drawn.
 std::vector<int> AxisMap(int target, int source, int srcA, int srcB, int dstA, int dstB) {
     std::vector<int> map(size_t(std::max(target, 0)));
     auto piece = [&](int from, int to, int srcFrom, int srcLen) {
-        int len = to - from;
-        for (int t = from; t < to; ++t)
-            map[size_t(t)] =
-                srcFrom + std::min(srcLen - 1, int((t - from + 0.5) * srcLen / std::max(len, 1)));
+        if (to <= from) return;
+        int64_t step = (int64_t(srcLen) << 16) / (to - from);
+        int64_t pos = step / 2;
+        for (int t = from; t < to; ++t, pos += step)
+            map[size_t(t)] = srcFrom + std::min(srcLen - 1, int(pos >> 16));
     };
     int middle = source - srcA - srcB;
     if (srcA > 0) piece(0, dstA, 0, srcA);
@@ -34,7 +36,6 @@ std::vector<int> AxisMap(int target, int source, int srcA, int srcB, int dstA, i
     if (srcB > 0) piece(target - dstB, target, source - srcB, srcB);
     return map;
 }
-
 }  // namespace
 
 size_t TextureCache::ScaledHash::operator()(const ScaledKey& k) const {

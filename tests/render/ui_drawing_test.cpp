@@ -90,6 +90,12 @@ TEST_F(UiDrawing, NineSliceKeepsItsCornersAndStretchesTheMiddle) {
     EXPECT_EQ(p.at(135, 240), kBlue);
     EXPECT_EQ(p.Count(kRed), 4 * 16);
     EXPECT_EQ(p.Count(kBlue), 92 * 42);
+
+    // Too small for its borders: they shrink evenly and the corners meet.
+    frame->GetComponent<RectTransform>()->sizeDelta = {24, 24};  // 6 x 6 pixels
+    Picture small = Draw();
+    EXPECT_EQ(small.Count(kRed), 4 * 9);
+    EXPECT_EQ(small.Count(kGreen) + small.Count(kBlue), 0);
 }
 
 TEST_F(UiDrawing, FilledImageShowsItsShareFromTheChosenSide) {
