@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", headless, "no window and no sound: draw off-screen");
     cli.add_option("--size", sizeText, "window or surface size, WxH")->capture_default_str();
     cli.add_option("--screenshot", screenshot, "write the frame to this PNG file, then exit");
-    cli.add_option("--frames", frames, "run this many frames (the screenshot is the last one)")
+    cli.add_option("--frames", frames,
+                   "run this many frames, then exit (the screenshot is the last one; headless: 60)")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--gallery", gallery, "show the art gallery");
     cli.add_option("--scene", scene, "open this scene first");
