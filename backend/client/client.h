@@ -2,17 +2,17 @@
 // The game's way to the backend. Every call returns at once; later exactly one of its two
 // handlers runs, on the main thread, when the main loop drains the MainThreadQueue.
 //
-//   pk::MainThreadQueue& queue = ...;                   // the engine's queue
-//   auto backend = pk::backend::Client::Embedded(       // or Client::Http({"http://host:8470"},
-//   ...)
+//   // In-process over a SQLite file (the default), or Client::Http({"http://host:8470"}, queue).
+//   auto backend = pk::backend::Client::Embedded(
 //       {pk::backend::DefaultEmbeddedDatabasePath(), pk::backend::FindContentDir(),
 //        pk::backend::Settings::FromEnvironment()},
-//       queue);
+//       queue);  // the engine's pk::MainThreadQueue
 //   pk::backend::LoginWithCustomIdRequest login;
-//   login.customId = "1234";                            // titleId: left empty, the client's own
-//   backend->LoginWithCustomId(login,
-//       [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */ },
-//       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() */ });
+//   login.customId = "1234";  // titleId left empty: the client's own is sent
+//   backend->LoginWithCustomId(
+//       login, [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */
+//       },
+//       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() for logs */ });
 //
 // After a login the client keeps the session and sends it with every later call. Errors carry
 // the backend's code (ErrorCode::NameNotAvailable = 1058, InvalidParameters = 1000, ...); a
