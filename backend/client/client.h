@@ -10,9 +10,9 @@
 //   pk::backend::LoginWithCustomIdRequest login;
 //   login.customId = "1234";  // titleId left empty: the client's own is sent
 //   backend->LoginWithCustomId(
-//       login, [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */
-//       },
-//       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() for logs */ });
+//       login,
+//       [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */ },
+//       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() */ });
 //
 // After a login the client keeps the session and sends it with every later call. Errors carry
 // the backend's code (ErrorCode::NameNotAvailable = 1058, InvalidParameters = 1000, ...); a
