@@ -26,10 +26,10 @@ namespace pk::game {
 namespace {
 
 // The base's own numbers: it never walks and shoots every 1.5 seconds at any distance.
-constexpr float kBaseHp = 6000;
-constexpr float kBaseDamage = 100;
+constexpr float kBaseHp = 8000;
+constexpr float kBaseDamage = 130;
 constexpr float kBaseScale = 2;      // counts as nearer by 1 in the target search
-constexpr float kBaseRadius = 0.9f;  // before scale: the keep's footprint
+constexpr float kBaseRadius = 0.5f;  // before scale: small enough for melee reach
 
 constexpr float kStartViewSize = 16;
 
