@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "backend/server/http_server.h"
@@ -23,16 +25,17 @@
 
 namespace {
 
-std::mutex logMutex;
-
+// One write() per line, built beforehand: many request threads log at once, and a lock around
+// formatting and writing would make the log the server's bottleneck.
 void Log(const char* level, const std::string& line) {
     std::time_t now = std::time(nullptr);
     std::tm tm{};
     gmtime_r(&now, &tm);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    std::lock_guard lock(logMutex);
-    std::fprintf(stderr, "%s %s: %s\n", stamp, level, line.c_str());
+    std::string text = std::string(stamp) + " " + level + ": " + line + "\n";
+    ssize_t ignored = write(STDERR_FILENO, text.data(), text.size());
+    (void)ignored;
 }
 
 // The database URL for the log: a PostgreSQL URL may carry a password.
