@@ -11,9 +11,12 @@ pg_start() {
         return 1
     fi
     PK_PG_BIN=$bindir
-    PK_PG_DIR=$(mktemp -d "${TMPDIR:-/tmp}/pixelkeep-pg.XXXXXX")
     PK_PG_AS=()
-    if [[ $(id -u) -eq 0 ]]; then
+    if [[ $(id -u) -ne 0 ]]; then
+        PK_PG_DIR=$(mktemp -d "${TMPDIR:-/tmp}/pixelkeep-pg.XXXXXX")
+    else
+        # Under /tmp, which the unprivileged owner can reach whatever TMPDIR root has.
+        PK_PG_DIR=$(mktemp -d /tmp/pixelkeep-pg.XXXXXX)
         local user=postgres
         id -u "$user" >/dev/null 2>&1 || user=nobody
         chown "$user" "$PK_PG_DIR"
