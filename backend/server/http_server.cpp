@@ -29,7 +29,9 @@ HttpServer::HttpServer(const Dispatcher& dispatcher, ServerOptions options, Log 
     s.set_payload_max_length(options_.maxBodyBytes);
     s.set_read_timeout(options_.readTimeoutSeconds, 0);
     s.set_write_timeout(options_.readTimeoutSeconds, 0);
-    s.set_keep_alive_max_count(100000);
+    // A connection gives its thread back now and then, so clients beyond the thread count
+    // are served too.
+    s.set_keep_alive_max_count(1000);
     s.set_keep_alive_timeout(2);
     // Small request-answer exchanges: without this each answer can wait for a delayed ACK.
     s.set_tcp_nodelay(true);
