@@ -8,9 +8,9 @@ namespace {
 
 BattleSetup Waves() {
     BattleSetup s;
-    Kind dummy;  // stands where it spawns and never hits
+    Kind dummy;  // reaches everything from where it spawns, so it stands there, and never hits
     dummy.number = 3;
-    dummy.row = {7, 4, 100, 0, 0, 0, 0, 0, 0, 0};
+    dummy.row = {7, 10000, 100, 0, 0, 0, 0, 0, 0, 0};
     s.kinds = {dummy};
     s.stageTable = {{3, 1}};
     s.startSpawner = true;
