@@ -42,13 +42,13 @@ pg_start() {
         if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then continue; fi
         if "${PK_PG_AS[@]}" "$bindir/pg_ctl" -D "$PK_PG_DIR/data" -l "$PK_PG_DIR/server.log" -w -t 60 \
             -o "-p $port -k $PK_PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=600" \
-            start >/dev/null; then
+            start >"$PK_PG_DIR/pg_ctl.log" 2>&1; then
             started=1
             break
         fi
     done
     if [[ $started -ne 1 ]]; then
-        cat "$PK_PG_DIR/server.log" >&2 || true
+        cat "$PK_PG_DIR/pg_ctl.log" "$PK_PG_DIR/server.log" >&2 || true
         echo "postgres.sh: the PostgreSQL server did not start" >&2
         return 1
     fi
