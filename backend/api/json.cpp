@@ -1,5 +1,6 @@
 #include "backend/api/json.h"
 
+#include <algorithm>
 #include <set>
 
 namespace pk::backend {
@@ -231,7 +232,36 @@ void CheckCurrencyCode(std::string_view what, std::string_view code) {
     if (!ok) Invalid(what, "must be a currency code of 1 to 8 characters A-Z or 0-9");
 }
 
+// Deepest nesting of arrays and objects, read without parsing: the parser and the printer
+// recurse, and a body of a million brackets would overflow the stack.
+size_t NestingDepth(std::string_view text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char c : text) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 Json ParseObject(std::string_view text) {
+    if (NestingDepth(text) > limits::kJsonDepth) {
+        Invalid("the body",
+                "is nested deeper than " + std::to_string(limits::kJsonDepth) + " levels");
+    }
     Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
     if (j.is_discarded()) Invalid("the body", "is not valid JSON");
     if (!j.is_object()) Invalid("the body", "must be a JSON object");

@@ -31,6 +31,7 @@ inline constexpr size_t kSignatureChars = 2048;
 // Balances and amounts stay within the game's 32-bit counters.
 inline constexpr int64_t kMaxAmount = INT32_MAX;
 inline constexpr size_t kBodyBytes = 1024 * 1024;  // default request body limit
+inline constexpr size_t kJsonDepth = 64;           // arrays and objects inside each other
 }  // namespace limits
 
 // Text checks shared with the service.
@@ -44,7 +45,8 @@ void CheckText(std::string_view what, std::string_view value, size_t minChars, s
 // One to eight characters A-Z and 0-9.
 void CheckCurrencyCode(std::string_view what, std::string_view code);
 
-// Parses a request or answer body: malformed JSON or anything but an object fails.
+// Parses a request or answer body: malformed JSON, nesting deeper than kJsonDepth or anything
+// but an object fails.
 Json ParseObject(std::string_view text);
 
 #define PK_BACKEND_JSON(Type)       \

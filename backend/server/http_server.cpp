@@ -59,18 +59,23 @@ HttpServer::HttpServer(const Dispatcher& dispatcher, ServerOptions options, Log 
     });
     // Answers that httplib makes itself (unknown path, body too large, bad request) get the
     // same {code, name, message} body as the service's.
-    s.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
-                                                                httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        Error error = res.status == 413
-                          ? Error::Make(ErrorCode::RequestTooLarge, "the request body is too large")
-                      : res.status == 404
-                          ? Error::Make(ErrorCode::UnknownOperation,
-                                        "there is no operation " + req.method + " " + req.path)
-                          : Error::Make(ErrorCode::InvalidParameters, "malformed HTTP request");
-        res.set_content(Dispatcher::ErrorReply(error).body, kJson);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    s.set_error_handler(httplib::Server::HandlerWithResponse(
+        [](const httplib::Request& req, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            // httplib holds form-encoded bodies to 8 KiB whatever the limit for JSON is.
+            bool json = req.get_header_value("Content-Type").rfind(kJson, 0) == 0;
+            Error error = res.status == 413
+                              ? Error::Make(ErrorCode::RequestTooLarge,
+                                            json ? "the request body is too large"
+                                                 : "the request body is too large for its content "
+                                                   "type; send JSON as application/json")
+                          : res.status == 404
+                              ? Error::Make(ErrorCode::UnknownOperation,
+                                            "there is no operation " + req.method + " " + req.path)
+                              : Error::Make(ErrorCode::InvalidParameters, "malformed HTTP request");
+            res.set_content(Dispatcher::ErrorReply(error).body, kJson);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
     s.set_exception_handler([this](const httplib::Request&, httplib::Response& res,
                                    std::exception_ptr ep) {
         try {

@@ -94,6 +94,24 @@ TEST_P(HttpEdgeTest, OversizedBodiesAreRefused) {
     EXPECT_TRUE(read.body["objects"].empty());
 }
 
+TEST_P(HttpEdgeTest, DeeplyNestedJsonIsRefusedAndTheServerStaysUp) {
+    LoginAnswer a = Login("deep");
+    const int n = 200000;  // well inside the body limit
+    std::string nested = std::string(n, '[') + std::string(n, ']');
+    std::string save = R"({"entity":{"id":")" + a.entity.id +
+                       R"(","type":"title_player_account"},"objects":[{"name":"x","data":)" +
+                       nested + "}]}";
+    EXPECT_TRUE(IsError(PostRaw(std::string(op::kSetObjects), save, a.sessionToken),
+                        ErrorCode::InvalidParameters));
+    EXPECT_TRUE(IsError(PostRaw(std::string(op::kLoginWithCustomId), R"({"x":)" + nested + "}"),
+                        ErrorCode::InvalidParameters));
+    // Brackets inside strings are text, not nesting.
+    Json text = {{"entity", ToJson(a.entity)},
+                 {"objects", {{{"name", "x"}, {"data", std::string(1000, '[')}}}}};
+    EXPECT_EQ(Post(std::string(op::kSetObjects), text, a.sessionToken).status, 200);
+    EXPECT_EQ(Balance(a.sessionToken), 50) << "still serving";
+}
+
 TEST_P(HttpEdgeTest, UnknownOperationsAndHealth) {
     EXPECT_TRUE(IsError(PostRaw("/v1/DropEverything", "{}"), ErrorCode::UnknownOperation));
     httplib::Client client("127.0.0.1", port_);
