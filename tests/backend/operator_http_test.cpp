@@ -96,7 +96,7 @@ TEST_P(HttpEdgeTest, OversizedBodiesAreRefused) {
 
 TEST_P(HttpEdgeTest, DeeplyNestedJsonIsRefusedAndTheServerStaysUp) {
     LoginAnswer a = Login("deep");
-    const int n = 200000;  // well inside the body limit
+    const int n = 400000;  // inside the body limit; enough to overflow a recursive parser
     std::string nested = std::string(n, '[') + std::string(n, ']');
     std::string save = R"({"entity":{"id":")" + a.entity.id +
                        R"(","type":"title_player_account"},"objects":[{"name":"x","data":)" +
