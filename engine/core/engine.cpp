@@ -69,6 +69,7 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     if (parent) {
         o->parent_ = parent;
         parent->children_.push_back(o);
+        o->RefreshActive();
     }
     if (construction_.empty()) {
         o->born_ = true;
@@ -132,8 +133,10 @@ GameObject* Engine::Instantiate(const Template& t, Vec2 position, float rotation
 
 void Engine::Register(GameObject* object) {
     object->born_ = true;
-    for (auto& c : object->components_)
+    for (auto& c : object->components_) {
         components_.push_back(c.get());
+        unstarted_.push_back(c.get());
+    }
 }
 
 void Engine::Birth(GameObject* root) {
@@ -148,6 +151,7 @@ void Engine::OnComponentAttached(Component* c) {
     GameObject* o = c->gameObject_;
     if (!o->born_) return;  // registered when its builder finishes
     components_.push_back(c);
+    unstarted_.push_back(c);
     if (!o->dead_ && o->activeInHierarchy()) {
         c->awoken_ = true;
         c->Awake();
@@ -278,6 +282,7 @@ void Engine::FlushDestroyed() {
             CallDisable(c);
             if (c->awoken_) c->OnDestroy();
             std::erase(components_, c);
+            std::erase(unstarted_, c);
             auto& list = o->components_;
             list.erase(
                 std::remove_if(list.begin(), list.end(),
@@ -291,6 +296,7 @@ void Engine::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
     std::erase_if(components_, [](Component* c) { return c->gameObject_->dead_; });
+    std::erase_if(unstarted_, [](Component* c) { return c->gameObject_->dead_; });
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
 }
 
@@ -421,13 +427,19 @@ void Engine::RunHook(Hook hook) {
 }
 
 void Engine::RunStarts() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && Runnable(c)) {
+    // Index loop: a Start may make objects, whose components join the list.
+    size_t kept = 0;
+    for (size_t i = 0; i < unstarted_.size(); ++i) {
+        Component* c = unstarted_[i];
+        if (c->started_ || c->destroyPending_ || c->gameObject_->dead_) continue;
+        if (Runnable(c)) {
             c->started_ = true;
             c->Start();
+            continue;
         }
+        unstarted_[kept++] = c;  // inactive for now: waits for a later frame
     }
+    unstarted_.resize(kept);
 }
 
 void Engine::Step(float unscaledDeltaTime) {

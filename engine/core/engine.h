@@ -142,6 +142,7 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
     std::vector<Component*> components_;                // live components in creation order
+    std::vector<Component*> unstarted_;                 // registered, Start not yet run
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     bool needsCompact_ = false;

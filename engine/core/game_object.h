@@ -25,7 +25,7 @@ class GameObject : public Object {
 
     // Active flags.
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool destroyPending() const { return destroyPending_; }
 
@@ -106,12 +106,14 @@ class GameObject : public Object {
     friend class SceneManager;
     explicit GameObject(Engine* engine, std::string name);
     void Attach(std::unique_ptr<Component> component);
+    void RefreshActive();
 
     Engine* engine_;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;  // own flag and every ancestor's, kept up to date
     bool born_ = false;  // hooks run only once the object is born (after its builder finished)
     bool destroyPending_ = false;
     bool keepAcrossScenes_ = false;
