@@ -68,6 +68,7 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyPending_ = false;
+    bool listedActive_ = false;                        // in the engine's list of enabled components
     std::vector<std::shared_ptr<TimedCall>> invokes_;  // this component's scheduled calls
 };
 

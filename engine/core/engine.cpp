@@ -191,12 +191,17 @@ void Engine::SetHierarchyActive(GameObject* object, bool wasActive) {
 void Engine::CallEnable(Component* c) {
     if (c->enabledCalled_) return;
     c->enabledCalled_ = true;
+    if (!c->listedActive_) {
+        c->listedActive_ = true;
+        active_.push_back(c);
+    }
     c->OnEnable();
 }
 
 void Engine::CallDisable(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
+    activeDirty_ = true;
     c->OnDisable();
 }
 
@@ -283,6 +288,7 @@ void Engine::FlushDestroyed() {
             if (c->awoken_) c->OnDestroy();
             std::erase(components_, c);
             std::erase(unstarted_, c);
+            std::erase(active_, c);
             auto& list = o->components_;
             list.erase(
                 std::remove_if(list.begin(), list.end(),
@@ -297,6 +303,7 @@ void Engine::Compact() {
     needsCompact_ = false;
     std::erase_if(components_, [](Component* c) { return c->gameObject_->dead_; });
     std::erase_if(unstarted_, [](Component* c) { return c->gameObject_->dead_; });
+    PruneActive();
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
 }
 
@@ -412,10 +419,12 @@ bool Engine::Runnable(const Component* c) {
 
 template <class Hook>
 void Engine::RunHook(Hook hook) {
-    // Components added during the pass wait for the next one.
-    size_t n = components_.size();
-    for (size_t i = 0; i < n && i < components_.size(); ++i) {
-        Component* c = components_[i];
+    // Only components whose OnEnable ran are listed; the order is that of enabling.
+    // Components enabled during the pass wait for the next one.
+    if (activeDirty_) PruneActive();
+    size_t n = active_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = active_[i];
         if (!Runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
@@ -424,6 +433,15 @@ void Engine::RunHook(Hook hook) {
         }
         hook(c);
     }
+}
+
+void Engine::PruneActive() {
+    activeDirty_ = false;
+    std::erase_if(active_, [](Component* c) {
+        if (c->enabledCalled_ && !c->gameObject_->dead_) return false;
+        c->listedActive_ = false;
+        return true;
+    });
 }
 
 void Engine::RunStarts() {

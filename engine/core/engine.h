@@ -124,6 +124,7 @@ class Engine {
     template <class Hook>
     void RunHook(Hook hook);
     void Compact();
+    void PruneActive();
     void RunSystems(SystemPhase phase);
     void Register(GameObject* object);
     void OnComponentAttached(Component* c);
@@ -143,6 +144,8 @@ class Engine {
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
     std::vector<Component*> components_;                // live components in creation order
     std::vector<Component*> unstarted_;                 // registered, Start not yet run
+    std::vector<Component*> active_;  // OnEnable ran (pruned lazily after OnDisable)
+    bool activeDirty_ = false;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
     bool needsCompact_ = false;
