@@ -63,6 +63,10 @@ class PostgresConnection : public SqlConnection {
         return result;
     }
 
+    SqlResult ExecWrite(std::string_view sql, const std::vector<SqlParam>& params) override {
+        return Exec(sql, params);
+    }
+
     void Begin() override { Simple("BEGIN"); }
     void Commit() override { Simple("COMMIT"); }
     void Rollback() override {

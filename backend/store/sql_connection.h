@@ -52,6 +52,9 @@ class SqlConnection {
   public:
     virtual ~SqlConnection() = default;
     virtual SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params = {}) = 0;
+    // One writing statement as its own transaction: no BEGIN and COMMIT round trips on
+    // PostgreSQL; on SQLite it queues on the write lock like Begin().
+    virtual SqlResult ExecWrite(std::string_view sql, const std::vector<SqlParam>& params) = 0;
     // A write transaction. SQLite takes its write lock at once (BEGIN IMMEDIATE), so two
     // writers never dead-lock upgrading a read lock.
     virtual void Begin() = 0;

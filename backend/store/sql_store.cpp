@@ -109,6 +109,59 @@ CurrencyResult ApplyAll(SqlConnection& c, std::string_view accountId,
     return result;
 }
 
+// A write of several named rows of one owner (objects of an entity, statistics of an account)
+// as one statement: every row is inserted or replaced, or, when the owner would then hold more
+// than the limit, none. Rows are sorted by name so that two writes lock them in one order.
+// Two concurrent writes of new names can pass the limit by a few rows; it guards against
+// abuse and need not be exact.
+//   columns: the row's name column first, then its value columns, each with a SQL type for
+//   the cast (VALUES lists carry their parameters as text).
+struct BoundedUpsert {
+    std::string sql;
+    std::vector<SqlParam> params;
+};
+
+BoundedUpsert BuildBoundedUpsert(const std::string& table, const std::string& ownerColumn,
+                                 std::string_view owner,
+                                 const std::vector<std::pair<std::string, std::string>>& columns,
+                                 std::vector<std::vector<SqlParam>> rows, size_t limit) {
+    std::sort(rows.begin(), rows.end(), [](auto& a, auto& b) {
+        return std::get<std::string>(a[0]) < std::get<std::string>(b[0]);
+    });
+    BoundedUpsert out;
+    out.params = {S(owner), static_cast<int64_t>(limit) - static_cast<int64_t>(rows.size())};
+    auto param = [&](SqlParam p) {
+        out.params.push_back(std::move(p));
+        return "$" + std::to_string(out.params.size());
+    };
+    std::string names, values, select, updates;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        values += r ? ", (" : "(";
+        for (size_t c = 0; c < columns.size(); ++c) {
+            std::string p = param(rows[r][c]);
+            values += (c ? ", " : "") + p;
+            if (c == 0) names += (r ? ", " : "") + p;
+        }
+        values += ")";
+    }
+    std::string insertColumns = ownerColumn;
+    for (size_t c = 0; c < columns.size(); ++c) {
+        insertColumns += ", " + columns[c].first;
+        select += ", CAST(v.column" + std::to_string(c + 1) + " AS " + columns[c].second + ")";
+        if (c > 0) {
+            updates += std::string(c > 1 ? ", " : "") + columns[c].first + " = excluded." +
+                       columns[c].first;
+        }
+    }
+    const std::string& nameColumn = columns[0].first;
+    out.sql = "INSERT INTO " + table + " (" + insertColumns + ") SELECT $1" + select +
+              " FROM (VALUES " + values + ") AS v WHERE (SELECT COUNT(*) FROM " + table +
+              " WHERE " + ownerColumn + " = $1 AND " + nameColumn + " NOT IN (" + names +
+              ")) <= $2 ON CONFLICT (" + ownerColumn + ", " + nameColumn + ") DO UPDATE SET " +
+              updates + " RETURNING " + nameColumn;
+    return out;
+}
+
 }  // namespace
 
 SqlStore::SqlStore(ConnectionPool::Factory factory, size_t maxConnections)
@@ -146,6 +199,17 @@ auto SqlStore::Transact(Fn&& fn) {
 
 void SqlStore::Ping() {
     Run([](SqlConnection& c) { return c.Exec("SELECT 1").Rows(); });
+}
+
+SqlResult SqlStore::WriteStatement(const std::string& sql, const std::vector<SqlParam>& params) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto conn = pool_.Acquire();
+            return conn->ExecWrite(sql, params);
+        } catch (const SqlError& e) {
+            if (e.kind() != SqlError::Kind::Retry || attempt >= 5) throw;
+        }
+    }
 }
 
 std::optional<AccountRecord> SqlStore::FindAccountByLogin(std::string_view kind,
@@ -217,13 +281,8 @@ bool SqlStore::SetDisplayName(std::string_view accountId, std::string_view name,
 
 void SqlStore::CreateSession(std::string_view tokenHash, std::string_view accountId,
                              int64_t expiresAt) {
-    // Writes go through Transact: on SQLite it queues writers on one mutex instead of
-    // SQLite's sleeping busy handler.
-    Transact([&](SqlConnection& c) {
-        c.Exec("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
-               {S(tokenHash), S(accountId), expiresAt});
-        return 0;
-    });
+    WriteStatement("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
+                   {S(tokenHash), S(accountId), expiresAt});
 }
 
 std::optional<SessionRecord> SqlStore::FindSession(std::string_view tokenHash) {
@@ -238,11 +297,9 @@ std::optional<SessionRecord> SqlStore::FindSession(std::string_view tokenHash) {
 }
 
 int64_t SqlStore::DeleteExpiredSessions(int64_t now) {
-    return Transact([&](SqlConnection& c) {
-        SqlResult r =
-            c.Exec("DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash", {now});
-        return static_cast<int64_t>(r.Rows());
-    });
+    return static_cast<int64_t>(
+        WriteStatement("DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash", {now})
+            .Rows());
 }
 
 std::map<std::string, std::string> SqlStore::GetObjects(std::string_view entityId) {
@@ -259,29 +316,14 @@ std::map<std::string, std::string> SqlStore::GetObjects(std::string_view entityI
 bool SqlStore::SetObjects(std::string_view entityId,
                           const std::vector<std::pair<std::string, std::string>>& objects,
                           size_t maxObjects, int64_t now) {
-    // One statement for all objects: fewer round trips for the game's most frequent write.
-    std::string sql = "INSERT INTO entity_objects (entity_id, name, data, updated_at) VALUES ";
-    std::vector<SqlParam> params{S(entityId), now};
-    for (size_t i = 0; i < objects.size(); ++i) {
-        sql += (i ? ", " : "") + std::string("($1, $") + std::to_string(params.size() + 1) + ", $" +
-               std::to_string(params.size() + 2) + ", $2)";
-        params.push_back(objects[i].first);
-        params.push_back(objects[i].second);
-    }
-    sql +=
-        " ON CONFLICT (entity_id, name) DO UPDATE"
-        " SET data = excluded.data, updated_at = excluded.updated_at";
-    try {
-        return Transact([&](SqlConnection& c) {
-            c.Exec(sql, params);
-            SqlResult count =
-                c.Exec("SELECT COUNT(*) FROM entity_objects WHERE entity_id = $1", {S(entityId)});
-            if (static_cast<size_t>(count.Int(0, 0)) > maxObjects) throw Abort<bool>{false};
-            return true;
-        });
-    } catch (const Abort<bool>& abort) {
-        return abort.result;
-    }
+    std::vector<std::vector<SqlParam>> rows;
+    for (auto& [name, data] : objects)
+        rows.push_back({name, data, now});
+    BoundedUpsert write =
+        BuildBoundedUpsert("entity_objects", "entity_id", entityId,
+                           {{"name", "TEXT"}, {"data", "TEXT"}, {"updated_at", "BIGINT"}},
+                           std::move(rows), maxObjects);
+    return !WriteStatement(write.sql, write.params).Empty();
 }
 
 std::map<std::string, int64_t> SqlStore::ObjectSizes(std::string_view entityId) {
@@ -310,22 +352,13 @@ std::vector<Statistic> SqlStore::GetStatistics(std::string_view accountId) {
 
 bool SqlStore::UpdateStatistics(std::string_view accountId,
                                 const std::vector<Statistic>& statistics, size_t maxStatistics) {
-    try {
-        return Transact([&](SqlConnection& c) {
-            for (const Statistic& s : statistics) {
-                c.Exec(
-                    "INSERT INTO statistics (account_id, name, value) VALUES ($1, $2, $3)"
-                    " ON CONFLICT (account_id, name) DO UPDATE SET value = excluded.value",
-                    {S(accountId), s.name, int64_t{s.value}});
-            }
-            SqlResult count =
-                c.Exec("SELECT COUNT(*) FROM statistics WHERE account_id = $1", {S(accountId)});
-            if (static_cast<size_t>(count.Int(0, 0)) > maxStatistics) throw Abort<bool>{false};
-            return true;
-        });
-    } catch (const Abort<bool>& abort) {
-        return abort.result;
-    }
+    std::vector<std::vector<SqlParam>> rows;
+    for (const Statistic& st : statistics)
+        rows.push_back({st.name, int64_t{st.value}});
+    BoundedUpsert write =
+        BuildBoundedUpsert("statistics", "account_id", accountId,
+                           {{"name", "TEXT"}, {"value", "BIGINT"}}, std::move(rows), maxStatistics);
+    return !WriteStatement(write.sql, write.params).Empty();
 }
 
 std::map<std::string, int64_t> SqlStore::GetBalances(std::string_view accountId) {

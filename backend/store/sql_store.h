@@ -56,6 +56,8 @@ class SqlStore : public Store {
     auto Run(Fn&& fn);
     template <class Fn>
     auto Transact(Fn&& fn);
+    // A single writing statement, retried like a transaction.
+    SqlResult WriteStatement(const std::string& sql, const std::vector<SqlParam>& params);
 
     ConnectionPool pool_;
 };

@@ -76,6 +76,11 @@ class SqliteConnection : public SqlConnection {
         return result;
     }
 
+    SqlResult ExecWrite(std::string_view sql, const std::vector<SqlParam>& params) override {
+        std::lock_guard lock(*writeLock_);
+        return Exec(sql, params);
+    }
+
     void Begin() override {
         lock_ = std::unique_lock(*writeLock_);
         try {
