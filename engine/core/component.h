@@ -10,10 +10,13 @@
 //   OnDisable    each time it stops being active and enabled (also before destruction)
 //   OnDestroy    once, when it is destroyed
 // A component or object destroyed during a frame gets no further hooks but OnDisable and
-// OnDestroy. All hooks run on the main thread.
+// OnDestroy. All hooks run on the main thread. Override hooks as public or protected members:
+// the engine looks at which per-frame hooks a class overrides and calls only those.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -68,8 +71,33 @@ class Component : public Object {
     bool started_ = false;
     bool enabledCalled_ = false;  // OnEnable ran and OnDisable has not yet
     bool destroyPending_ = false;
-    bool listedActive_ = false;                        // in the engine's list of enabled components
+    uint8_t frameHooks_ = 0xff;  // which of FixedUpdate, Update, LateUpdate the class overrides
+    uint8_t listed_ = 0;         // which of the engine's per-hook lists hold it
     std::vector<std::shared_ptr<TimedCall>> invokes_;  // this component's scheduled calls
 };
+
+enum FrameHook : uint8_t { kHookFixedUpdate = 1, kHookUpdate = 2, kHookLateUpdate = 4 };
+
+namespace detail {
+// Derives from T only to name its hooks: &Probe::Update has the type of the class that
+// declares the Update found, which is Component itself when T does not override it.
+template <class T>
+struct HookProbe : T {
+    using Base = void (Component::*)();
+    static constexpr uint8_t Mask() {
+        return (std::is_same_v<decltype(&HookProbe::FixedUpdate), Base> ? 0 : kHookFixedUpdate) |
+               (std::is_same_v<decltype(&HookProbe::Update), Base> ? 0 : kHookUpdate) |
+               (std::is_same_v<decltype(&HookProbe::LateUpdate), Base> ? 0 : kHookLateUpdate);
+    }
+};
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t FrameHooksOf() {
+    if constexpr (std::is_final_v<T>)
+        return kHookFixedUpdate | kHookUpdate | kHookLateUpdate;
+    else
+        return detail::HookProbe<T>::Mask();
+}
 
 }  // namespace pk

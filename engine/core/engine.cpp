@@ -191,9 +191,12 @@ void Engine::SetHierarchyActive(GameObject* object, bool wasActive) {
 void Engine::CallEnable(Component* c) {
     if (c->enabledCalled_) return;
     c->enabledCalled_ = true;
-    if (!c->listedActive_) {
-        c->listedActive_ = true;
-        active_.push_back(c);
+    for (int k = 0; k < 3; ++k) {
+        uint8_t bit = uint8_t(1 << k);
+        if ((c->frameHooks_ & bit) && !(c->listed_ & bit)) {
+            c->listed_ |= bit;
+            active_[k].push_back(c);
+        }
     }
     c->OnEnable();
 }
@@ -288,7 +291,8 @@ void Engine::FlushDestroyed() {
             if (c->awoken_) c->OnDestroy();
             std::erase(components_, c);
             std::erase(unstarted_, c);
-            std::erase(active_, c);
+            for (auto& list : active_)
+                std::erase(list, c);
             auto& list = o->components_;
             list.erase(
                 std::remove_if(list.begin(), list.end(),
@@ -418,13 +422,14 @@ bool Engine::Runnable(const Component* c) {
 }
 
 template <class Hook>
-void Engine::RunHook(Hook hook) {
+void Engine::RunHook(int list, Hook hook) {
     // Only components whose OnEnable ran are listed; the order is that of enabling.
     // Components enabled during the pass wait for the next one.
     if (activeDirty_) PruneActive();
-    size_t n = active_.size();
+    std::vector<Component*>& components = active_[list];
+    size_t n = components.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = active_[i];
+        Component* c = components[i];
         if (!Runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
@@ -437,11 +442,12 @@ void Engine::RunHook(Hook hook) {
 
 void Engine::PruneActive() {
     activeDirty_ = false;
-    std::erase_if(active_, [](Component* c) {
-        if (c->enabledCalled_ && !c->gameObject_->dead_) return false;
-        c->listedActive_ = false;
-        return true;
-    });
+    for (int k = 0; k < 3; ++k)
+        std::erase_if(active_[k], [k](Component* c) {
+            if (c->enabledCalled_ && !c->gameObject_->dead_) return false;
+            c->listed_ &= uint8_t(~(1 << k));
+            return true;
+        });
 }
 
 void Engine::RunStarts() {
@@ -478,17 +484,17 @@ void Engine::Step(float unscaledDeltaTime) {
         fixedAccumulator_ -= time.fixedDeltaTime;
         time.inFixedStep = true;
         time.deltaTime = time.fixedDeltaTime;
-        RunHook([](Component* c) { c->FixedUpdate(); });
+        RunHook(0, [](Component* c) { c->FixedUpdate(); });
         RunSystems(SystemPhase::FixedStep);
         time.inFixedStep = false;
     }
     time.deltaTime = frameDelta;
 
     RunSystems(SystemPhase::PreUpdate);
-    RunHook([](Component* c) { c->Update(); });
+    RunHook(1, [](Component* c) { c->Update(); });
     RunTimers();
     tweens.Step(time.deltaTime);
-    RunHook([](Component* c) { c->LateUpdate(); });
+    RunHook(2, [](Component* c) { c->LateUpdate(); });
     RunSystems(SystemPhase::Late);
     scenes.Step();
     FlushDestroyed();

@@ -122,7 +122,7 @@ class Engine {
     static bool Alive(const Component* c) { return !c->gameObject()->destroyPending(); }
     static bool Runnable(const Component* c);
     template <class Hook>
-    void RunHook(Hook hook);
+    void RunHook(int list, Hook hook);
     void Compact();
     void PruneActive();
     void RunSystems(SystemPhase phase);
@@ -144,7 +144,9 @@ class Engine {
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
     std::vector<Component*> components_;                // live components in creation order
     std::vector<Component*> unstarted_;                 // registered, Start not yet run
-    std::vector<Component*> active_;  // OnEnable ran (pruned lazily after OnDisable)
+    // Per frame hook, the components that override it and whose OnEnable ran (pruned lazily
+    // after OnDisable), in the order they were enabled.
+    std::vector<Component*> active_[3];
     bool activeDirty_ = false;
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

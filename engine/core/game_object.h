@@ -58,6 +58,7 @@ class GameObject : public Object {
         static_assert(std::is_base_of_v<Component, T>, "AddComponent takes a Component type");
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* c = owned.get();
+        c->frameHooks_ = FrameHooksOf<T>();
         Attach(std::move(owned));
         return c;
     }

@@ -171,6 +171,33 @@ TEST_F(HooksTest, PhysicsStepsFollowAccumulatedTime) {
     }
 }
 
+// The engine calls only the frame hooks a class overrides, so overrides reached through a
+// base class, in a final class or in a public section must all be found.
+struct UpdatingBase : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+struct InheritsUpdate : UpdatingBase {};
+struct FinalLate final : Component {
+    int lates = 0;
+    void LateUpdate() override { ++lates; }
+};
+
+TEST_F(HooksTest, InheritedAndFinalOverridesAreCalled) {
+    GameObject* o = engine.CreateObject("o");
+    auto* inherited = o->AddComponent<InheritsUpdate>();
+    auto* late = o->AddComponent<FinalLate>();
+    for (int i = 0; i < 3; ++i)
+        engine.Step(0.016f);
+    EXPECT_EQ(inherited->updates, 3);
+    EXPECT_EQ(late->lates, 3);
+    // Disabled and enabled again within one frame: still called once per frame.
+    inherited->SetEnabled(false);
+    inherited->SetEnabled(true);
+    engine.Step(0.016f);
+    EXPECT_EQ(inherited->updates, 4);
+}
+
 TEST_F(HooksTest, WorldTransformComposesParentAndChild) {
     GameObject* p = engine.CreateObject("p");
     GameObject* c = engine.CreateObject("c", p);
