@@ -135,7 +135,6 @@ void Engine::Register(GameObject* object) {
     object->born_ = true;
     for (auto& c : object->components_) {
         components_.push_back(c.get());
-        unstarted_.push_back(c.get());
     }
 }
 
@@ -151,7 +150,6 @@ void Engine::OnComponentAttached(Component* c) {
     GameObject* o = c->gameObject_;
     if (!o->born_) return;  // registered when its builder finishes
     components_.push_back(c);
-    unstarted_.push_back(c);
     if (!o->dead_ && o->activeInHierarchy()) {
         c->awoken_ = true;
         c->Awake();
@@ -191,6 +189,7 @@ void Engine::SetHierarchyActive(GameObject* object, bool wasActive) {
 void Engine::CallEnable(Component* c) {
     if (c->enabledCalled_) return;
     c->enabledCalled_ = true;
+    if (!c->started_) unstarted_.push_back(c);
     for (int k = 0; k < 3; ++k) {
         uint8_t bit = uint8_t(1 << k);
         if ((c->frameHooks_ & bit) && !(c->listed_ & bit)) {
@@ -452,18 +451,13 @@ void Engine::PruneActive() {
 
 void Engine::RunStarts() {
     // Index loop: a Start may make objects, whose components join the list.
-    size_t kept = 0;
     for (size_t i = 0; i < unstarted_.size(); ++i) {
         Component* c = unstarted_[i];
-        if (c->started_ || c->destroyPending_ || c->gameObject_->dead_) continue;
-        if (Runnable(c)) {
-            c->started_ = true;
-            c->Start();
-            continue;
-        }
-        unstarted_[kept++] = c;  // inactive for now: waits for a later frame
+        if (c->started_ || c->gameObject_->dead_ || !Runnable(c)) continue;
+        c->started_ = true;
+        c->Start();
     }
-    unstarted_.resize(kept);
+    unstarted_.clear();  // the ones not runnable come back when they are enabled again
 }
 
 void Engine::Step(float unscaledDeltaTime) {

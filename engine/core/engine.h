@@ -143,7 +143,7 @@ class Engine {
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
     std::vector<Component*> components_;                // live components in creation order
-    std::vector<Component*> unstarted_;                 // registered, Start not yet run
+    std::vector<Component*> unstarted_;                 // enabled, Start not yet run
     // Per frame hook, the components that override it and whose OnEnable ran (pruned lazily
     // after OnDisable), in the order they were enabled.
     std::vector<Component*> active_[3];
