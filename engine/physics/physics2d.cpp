@@ -18,20 +18,10 @@ bool Finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-// The collider of a fixture if a query on this mask may report it.
-CircleCollider2D* Reportable(b2Fixture* fixture, uint32_t layerMask) {
-    auto* c = reinterpret_cast<CircleCollider2D*>(fixture->GetUserData().pointer);
+// The collider if a query on this mask may report it; the layer is read now.
+CircleCollider2D* Reportable(CircleCollider2D* c, uint32_t layerMask) {
     if (!c || c->destroyPending() || c->gameObject()->destroyPending()) return nullptr;
     return (LayerBit(c->gameObject()->layer) & layerMask) ? c : nullptr;
-}
-
-// Stable and allocation-free: a ray meets only a few colliders, and equal keys keep Box2D's
-// order so runs repeat exactly.
-template <class It, class Less>
-void InsertionSort(It begin, It end, Less less) {
-    for (It i = begin; i != end; ++i)
-        for (It j = i; j != begin && less(*j, *(j - 1)); --j)
-            std::iter_swap(j, j - 1);
 }
 
 RaycastHit2D MakeHit(CircleCollider2D* c, Vec2 point, Vec2 normal, float distance, float length) {
@@ -46,41 +36,45 @@ RaycastHit2D MakeHit(CircleCollider2D* c, Vec2 point, Vec2 normal, float distanc
     return h;
 }
 
-// Box2D's ray cast does not report a shape that contains the ray's start; this finds those.
-class ContainsOrigin : public b2QueryCallback {
-  public:
-    ContainsOrigin(b2Vec2 origin, uint32_t mask) : origin_(origin), mask_(mask) {}
-    bool ReportFixture(b2Fixture* fixture) override {
-        if (Reportable(fixture, mask_) && fixture->TestPoint(origin_)) found.push_back(fixture);
-        return true;
-    }
-    std::vector<b2Fixture*> found;
-
-  private:
-    b2Vec2 origin_;
-    uint32_t mask_;
+// A hit with its place in the order: colliders containing the origin first, by the distance
+// of their centre; then the others by the distance along the ray.
+struct Found {
+    bool inside;
+    float key;
+    RaycastHit2D hit;
 };
 
-class CollectAll : public b2RayCastCallback {
-  public:
-    CollectAll(const std::vector<b2Fixture*>& skip, uint32_t mask, float length,
-               std::vector<RaycastHit2D>& hits)
-        : skip_(skip), mask_(mask), length_(length), hits_(hits) {}
-    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal,
-                        float fraction) override {
-        CircleCollider2D* c = Reportable(fixture, mask_);
-        if (!c || std::find(skip_.begin(), skip_.end(), fixture) != skip_.end()) return -1;
-        hits_.push_back(
-            MakeHit(c, {point.x, point.y}, {normal.x, normal.y}, fraction * length_, length_));
-        return 1;  // keep the full length: every collider on the way counts
-    }
+bool Before(const Found& a, const Found& b) {
+    return a.inside != b.inside ? a.inside : a.key < b.key;
+}
 
-  private:
-    const std::vector<b2Fixture*>& skip_;
-    uint32_t mask_;
-    float length_;
-    std::vector<RaycastHit2D>& hits_;
-};
+// Stable, so equal keys keep the grid's order and runs repeat exactly. A ray meets only a few
+// colliders; long rays through crowds take the library sort.
+void SortFound(std::vector<Found>& found) {
+    if (found.size() > 32) {
+        std::stable_sort(found.begin(), found.end(), Before);
+        return;
+    }
+    for (auto i = found.begin(); i != found.end(); ++i)
+        for (auto j = i; j != found.begin() && Before(*j, *(j - 1)); --j)
+            std::iter_swap(j, j - 1);
+}
+
+// The segment test of Box2D's circle shape, so a hit lands where Box2D's own ray cast would
+// put it: the entry point of the segment p1 -> p1 + r into the circle, if any.
+bool Enters(Vec2 s, float b, Vec2 r, float rr, float& fraction, Vec2& normal) {
+    float c = s.x * r.x + s.y * r.y;
+    float sigma = c * c - rr * b;
+    if (sigma < 0 || rr < b2_epsilon) return false;
+    float a = -(c + std::sqrt(sigma));
+    if (!(0 <= a && a <= rr)) return false;
+    a /= rr;
+    fraction = a;
+    Vec2 n{s.x + a * r.x, s.y + a * r.y};
+    float len = std::sqrt(n.x * n.x + n.y * n.y);
+    normal = len < b2_epsilon ? Vec2{} : Vec2{n.x * (1 / len), n.y * (1 / len)};
+    return true;
+}
 
 }  // namespace
 
@@ -92,38 +86,41 @@ int RaycastAll(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint
         return 0;
     }
     auto world = PhysicsWorld::Existing(engine);
-    if (!world) return 0;
-    b2World& b2 = world->box2d();
+    if (!world || layerMask == 0) return 0;
     float length = std::clamp(distance, 0.0f, kMaxRayDistance);
     Vec2 dir = direction.Normalized();
-    b2Vec2 start{origin.x, origin.y};
+    bool along = length > 0 && (dir.x != 0 || dir.y != 0);
+    Vec2 end = along ? Vec2{origin.x + dir.x * length, origin.y + dir.y * length} : origin;
+    Vec2 r{end.x - origin.x, end.y - origin.y};
+    float rr = r.x * r.x + r.y * r.y;
 
-    // Colliders around the origin first, the one centred nearest it leading.
-    ContainsOrigin inside(start, layerMask);
-    constexpr float kProbe = 1e-4f;
-    b2AABB box;
-    box.lowerBound = {origin.x - kProbe, origin.y - kProbe};
-    box.upperBound = {origin.x + kProbe, origin.y + kProbe};
-    b2.QueryAABB(&inside, box);
-    auto centreDistance = [&](const b2Fixture* f) {
-        const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
-        return b2DistanceSquared(f->GetBody()->GetWorldPoint(circle->m_p), start);
+    // Reused between calls: the physics runs on the main thread only and calls nothing back.
+    static thread_local std::vector<Found> found;
+    found.clear();
+    auto visit = [&](const CircleIndex::Circle& circle) {
+        Vec2 s{origin.x - circle.x, origin.y - circle.y};
+        float centre = s.x * s.x + s.y * s.y;
+        float b = centre - circle.radius * circle.radius;
+        float fraction = 0;
+        Vec2 normal;
+        bool inside = b <= 0;
+        if (!inside && !(along && Enters(s, b, r, rr, fraction, normal))) return;
+        CircleCollider2D* c = Reportable(circle.collider, layerMask);
+        if (!c) return;
+        if (inside) {
+            found.push_back({true, centre, MakeHit(c, origin, -dir, 0, length)});
+        } else {
+            Vec2 point{(1 - fraction) * origin.x + fraction * end.x,
+                       (1 - fraction) * origin.y + fraction * end.y};
+            found.push_back(
+                {false, fraction * length, MakeHit(c, point, normal, fraction * length, length)});
+        }
     };
-    InsertionSort(inside.found.begin(), inside.found.end(),
-                  [&](const b2Fixture* a, const b2Fixture* b) {
-                      return centreDistance(a) < centreDistance(b);
-                  });
-    for (b2Fixture* f : inside.found)
-        hits.push_back(MakeHit(Reportable(f, layerMask), origin, -dir, 0, length));
-
-    if (length > 0 && (dir.x != 0 || dir.y != 0)) {
-        size_t first = hits.size();
-        CollectAll all(inside.found, layerMask, length, hits);
-        b2.RayCast(&all, start, {origin.x + dir.x * length, origin.y + dir.y * length});
-        std::stable_sort(
-            hits.begin() + first, hits.end(),
-            [](const RaycastHit2D& a, const RaycastHit2D& b) { return a.distance < b.distance; });
-    }
+    world->circleIndex().ForEachNear(std::min(origin.x, end.x), std::min(origin.y, end.y),
+                                     std::max(origin.x, end.x), std::max(origin.y, end.y), visit);
+    SortFound(found);
+    for (const Found& f : found)
+        hits.push_back(f.hit);
     return int(hits.size());
 }
 
@@ -136,7 +133,7 @@ std::vector<RaycastHit2D> RaycastAll(Engine& engine, Vec2 origin, Vec2 direction
 
 RaycastHit2D Raycast(Engine& engine, Vec2 origin, Vec2 direction, float distance,
                      uint32_t layerMask) {
-    std::vector<RaycastHit2D> hits;
+    static thread_local std::vector<RaycastHit2D> hits;
     RaycastAll(engine, origin, direction, distance, layerMask, hits);
     return hits.empty() ? RaycastHit2D{} : hits.front();
 }

@@ -50,7 +50,9 @@ std::shared_ptr<PhysicsWorld> PhysicsWorld::Existing(const Engine& engine) {
     return nullptr;
 }
 
-PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {}
+PhysicsWorld::PhysicsWorld() : world_(std::make_unique<b2World>(b2Vec2(0, 0))) {
+    world_->SetContinuousPhysics(false);
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
@@ -78,10 +80,26 @@ void PhysicsWorld::Unregister(Rigidbody2D* body) {
 
 void PhysicsWorld::Register(CircleCollider2D* collider) {
     colliders_.push_back(collider);
+    circleIndexStale_ = true;
 }
 
 void PhysicsWorld::Unregister(CircleCollider2D* collider) {
     EraseOne(colliders_, collider);
+    circleIndexStale_ = true;
+}
+
+CircleIndex& PhysicsWorld::circleIndex() {
+    if (!circleIndexStale_) return circleIndex_;
+    circleIndex_.Clear();
+    for (CircleCollider2D* collider : colliders_) {
+        const b2Fixture* f = collider->fixture_;
+        const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+        b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
+        circleIndex_.Add({centre.x, centre.y, circle->m_radius, collider});
+    }
+    circleIndex_.Build();
+    circleIndexStale_ = false;
+    return circleIndex_;
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -90,6 +108,7 @@ void PhysicsWorld::SyncTransforms() {
         body->SyncFromObject();
     for (CircleCollider2D* collider : colliders_)
         collider->SyncFromObject();
+    circleIndexStale_ = true;
 }
 
 void PhysicsWorld::Step(float dt) {
@@ -100,6 +119,7 @@ void PhysicsWorld::Step(float dt) {
     world_->Step(dt, kVelocityIterations, kPositionIterations);
     for (Rigidbody2D* body : rigidbodies_)
         body->EndStep();
+    circleIndexStale_ = true;
     ++stepCount_;
 }
 

@@ -8,6 +8,8 @@
 //   3. the Box2D step
 //   4. every awake dynamic body writes its position (and rotation, unless frozen in rotation)
 //      back to its object; moved bodies come to rest again
+// Continuous collision is off: units and projectiles are small, slow circles that never cross
+// a circle's width in one step, and the time-of-impact pass took a third of a crowded step.
 // The Box2D world is locked only inside its Step. No game code runs there: the world has no
 // contact listener and no other callbacks, and the sync and write-back run no hooks. Hooks
 // that create or destroy bodies therefore always find the world unlocked.
@@ -18,6 +20,8 @@
 // down in. Thread: main only.
 #include <memory>
 #include <vector>
+
+#include "engine/physics/circle_index.h"
 
 class b2World;
 class b2Body;
@@ -52,6 +56,8 @@ class PhysicsWorld {
     // Brings bodies and shapes up to date with their objects now, as a step would first do.
     void SyncTransforms();
 
+    // Queries go through circleIndex(); bodies moved straight on box2d() reach them at the
+    // next step or sync.
     b2World& box2d() { return *world_; }
     const b2World& box2d() const { return *world_; }
     int stepCount() const { return stepCount_; }
@@ -65,11 +71,17 @@ class PhysicsWorld {
     void Register(CircleCollider2D* collider);
     void Unregister(CircleCollider2D* collider);
 
+    // Every circle where the last step, sync or change of shapes left it; remade on the first
+    // query after one of those.
+    CircleIndex& circleIndex();
+
   private:
     std::unique_ptr<b2World> world_;
     std::vector<Rigidbody2D*> rigidbodies_;
     std::vector<CircleCollider2D*> colliders_;
     int stepCount_ = 0;
+    CircleIndex circleIndex_;
+    bool circleIndexStale_ = true;
 };
 
 }  // namespace pk
