@@ -5,6 +5,7 @@
 #include "backend/api/operations.h"
 #include "backend/store/sql_connection.h"
 #include "engine/platform/games_auth_code.h"
+#include "engine/platform/games_sign_in.h"
 #include "tests/backend/backend_fixture.h"
 
 namespace pk::backend::test {
@@ -93,6 +94,26 @@ TEST_P(LoginTest, RefusedLogins) {
             << code;
     }
     EXPECT_EQ(Post(kGames, LoginBody("authCode", good)).status, 200);
+}
+
+TEST_P(LoginTest, TheGamesSignInStandInSignsPlayersIn) {
+    platform::StandInGamesSignIn signIn(kGamesKey, "desk-player");
+    EXPECT_EQ(signIn.ServerAuthCode(), "") << "no code before the sign-in";
+    bool ok = false;
+    signIn.Authenticate([&](bool success) { ok = success; });
+    ASSERT_TRUE(ok);
+    LoginAnswer first =
+        FromJsonAs<LoginAnswer>(Post(kGames, LoginBody("authCode", signIn.ServerAuthCode())).body);
+    LoginAnswer second =
+        FromJsonAs<LoginAnswer>(Post(kGames, LoginBody("authCode", signIn.ServerAuthCode())).body);
+    EXPECT_FALSE(first.accountId.empty());
+    EXPECT_EQ(first.accountId, second.accountId) << "one games player, one account";
+
+    // Without a key the stand-in behaves like a phone whose sign-in failed.
+    platform::StandInGamesSignIn unconfigured("", "desk-player");
+    unconfigured.Authenticate([&](bool success) { ok = success; });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(unconfigured.ServerAuthCode(), "");
 }
 
 TEST_P(LoginTest, GamesSignInIsOffWithoutItsKey) {
