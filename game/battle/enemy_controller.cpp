@@ -1,8 +1,10 @@
 #include "game/battle/enemy_controller.h"
 
 #include "engine/core/engine.h"
+#include "game/battle/hp_slider.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/stat.h"
+#include "game/battle/unit.h"
 #include "game/data/data_controller.h"
 
 namespace pk::game {
@@ -67,8 +69,13 @@ Vec2 EnemyController::SpawnLocation() {
 void EnemyController::AllDisable() {
     InGameController* battle = InGameController::Instance.get();
     if (!battle || !battle->gameState) return;
-    for (const Ref<GameObject>& enemy : battle->enemyList)
-        if (enemy) engine().Destroy(enemy.get());
+    for (const Ref<GameObject>& enemy : battle->enemyList) {
+        if (!enemy) continue;
+        // The bar goes with its enemy, or it would stay on the screen after the battle.
+        if (Unit* unit = enemy->GetComponent<Unit>())
+            if (HPSlider* bar = unit->hpBarSlider.get()) engine().Destroy(bar->gameObject());
+        engine().Destroy(enemy.get());
+    }
     battle->enemyList.clear();
 }
 

@@ -133,6 +133,23 @@ TEST(BattleScene, TheBaseHoldsTheFirstWavesAndEarnsTheBounty) {
     }
 }
 
+TEST(BattleScene, TheEndTakesTheEnemiesBarsWithThem) {
+    SceneRun run;
+    InGameController& b = run.battle();
+    run.Run(20);
+    ASSERT_FALSE(b.enemyList.empty());
+    std::vector<Ref<HPSlider>> bars;
+    for (const Ref<GameObject>& e : b.enemyList)
+        bars.push_back(e->GetComponent<Unit>()->hpBarSlider);
+    int kills = b.killedEnemiesCount;
+    b.GameOver();
+    run.Run(0.1f);
+    EXPECT_TRUE(b.enemyList.empty());
+    EXPECT_EQ(b.killedEnemiesCount, kills) << "the clear-out pays no kills";
+    for (const Ref<HPSlider>& bar : bars)
+        EXPECT_FALSE(bar) << "an enemy's bar outlived it";
+}
+
 TEST(BattleScene, RewardWithoutKillsOnTheFirstStageIsExactlyOneHundred) {
     for (bool clear : {false, true}) {
         SceneRun run;
