@@ -52,8 +52,10 @@ void DragUI::DrawUnit() {
     auto row = data->UnitStat.find(std::to_string(unitNum));
     cost = row == data->UnitStat.end() ? 0 : RoundToInt(row->second[0]);
 
-    if (unitPortrait && unitNum <= int(data->UnitPortrait.size()))
+    if (unitPortrait && unitNum <= int(data->UnitPortrait.size())) {
         unitPortrait->sprite = data->UnitPortrait[unitNum - 1];
+        unitPortrait->color = Color::White();  // the empty slot's stand-in colour must not tint it
+    }
     if (costText) costText->text = std::to_string(cost);
 }
 
