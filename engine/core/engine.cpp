@@ -90,6 +90,16 @@ std::vector<GameObject*> Engine::EndConstruction() {
 }
 
 GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
+    return Copy(t, parent, nullptr, 0);
+}
+
+GameObject* Engine::Instantiate(const Template& t, Vec2 position, float rotation,
+                                GameObject* parent) {
+    return Copy(t, parent, &position, rotation);
+}
+
+GameObject* Engine::Copy(const Template& t, GameObject* parent, const Vec2* position,
+                         float rotation) {
     assert(t.build && "Instantiate needs a template with a build function");
     BeginConstruction();
     GameObject* root = t.build(*this);
@@ -97,30 +107,13 @@ GameObject* Engine::Instantiate(const Template& t, GameObject* parent) {
     assert(root && "a template's build must return the root it made");
     root->name = t.name + "(Clone)";
     if (parent) root->SetParent(parent, false);
+    if (position) {
+        // Placed before birth, so that Awake already sees the final transform.
+        root->SetPosition(*position);
+        root->SetRotation(rotation);
+    }
     if (!construction_.empty()) {
         // Inside another builder: born together with it.
-        auto& outer = construction_.back();
-        outer.insert(outer.end(), made.begin(), made.end());
-    } else {
-        for (GameObject* o : made)
-            Register(o);
-        Birth(root);
-    }
-    return root;
-}
-
-GameObject* Engine::Instantiate(const Template& t, Vec2 position, float rotation,
-                                GameObject* parent) {
-    // Place before birth so that Awake already sees the final transform.
-    assert(t.build && "Instantiate needs a template with a build function");
-    BeginConstruction();
-    GameObject* root = t.build(*this);
-    std::vector<GameObject*> made = EndConstruction();
-    root->name = t.name + "(Clone)";
-    if (parent) root->SetParent(parent, false);
-    root->SetPosition(position);
-    root->SetRotation(rotation);
-    if (!construction_.empty()) {
         auto& outer = construction_.back();
         outer.insert(outer.end(), made.begin(), made.end());
     } else {

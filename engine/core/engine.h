@@ -126,6 +126,7 @@ class Engine {
     void Compact();
     void PruneActive();
     void RunSystems(SystemPhase phase);
+    GameObject* Copy(const Template& t, GameObject* parent, const Vec2* position, float rotation);
     void Register(GameObject* object);
     void OnComponentAttached(Component* c);
     void Birth(GameObject* root);
