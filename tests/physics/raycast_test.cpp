@@ -1,3 +1,7 @@
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -197,6 +201,167 @@ TEST_F(PhysicsTest, FieldChangesReachTheWorldAtTheNextStep) {
     EXPECT_NEAR(Physics2D::Raycast(engine, {-5, 0}, {1, 0}, 10).distance, 4.5f, 1e-4f);
     StepPhysics();
     EXPECT_NEAR(Physics2D::Raycast(engine, {-5, 0}, {1, 0}, 10).distance, 3, 1e-4f);
+}
+
+TEST_F(PhysicsTest, RaysThatGrazeOrJustReachACircleCount) {
+    StaticCircle("c", {2, 0}, 0.5f);
+    struct Case {
+        const char* label;
+        Vec2 origin;
+        float distance;
+        bool hit;
+        float expectedDistance;
+        Vec2 point, normal;
+    };
+    const Case cases[] = {
+        {"touching the top", {0, 0.5f}, 5, true, 2, {2, 0.5f}, {0, 1}},
+        {"touching the bottom", {0, -0.5f}, 5, true, 2, {2, -0.5f}, {0, -1}},
+        {"passing just above", {0, 0.5001f}, 5, false, 0, {}, {}},
+        {"ending on the edge", {0, 0}, 1.5f, true, 1.5f, {1.5f, 0}, {-1, 0}},
+        {"ending just short of it", {0, 0}, 1.4999f, false, 0, {}, {}},
+        {"starting on the edge", {1.5f, 0}, 5, true, 0, {1.5f, 0}, {-1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        RaycastHit2D hit = Physics2D::Raycast(engine, c.origin, {1, 0}, c.distance);
+        ASSERT_EQ(bool(hit), c.hit);
+        if (!c.hit) continue;
+        EXPECT_NEAR(hit.distance, c.expectedDistance, 1e-4f);
+        EXPECT_NEAR(hit.point.x, c.point.x, 1e-4f);
+        EXPECT_NEAR(hit.point.y, c.point.y, 1e-4f);
+        EXPECT_NEAR(hit.normal.x, c.normal.x, 1e-4f);
+        EXPECT_NEAR(hit.normal.y, c.normal.y, 1e-4f);
+    }
+}
+
+TEST_F(PhysicsTest, OffsetCircleOnATurnedBodyIsHitWhereTheLastStepLeftIt) {
+    GameObject* o = engine.CreateObject("o");
+    o->SetRotation(90);
+    auto* rb = o->AddComponent<Rigidbody2D>();
+    rb->SetFreezeRotation(true);
+    o->AddComponent<CircleCollider2D>(0.5f, Vec2{1, 0});  // centre one unit above the object
+    auto distance = [&] { return Physics2D::Raycast(engine, {-5, 1}, {1, 0}, 20).distance; };
+    EXPECT_NEAR(distance(), 4.5f, 1e-4f);
+    rb->MovePosition({1.5f, 0});
+    EXPECT_NEAR(distance(), 4.5f, 1e-4f) << "not moved before the step";
+    StepPhysics();
+    EXPECT_NEAR(distance(), 6, 1e-4f);
+    EXPECT_FALSE(Physics2D::Raycast(engine, {-5, 0}, {1, 0}, 20)) << "the object's own row";
+}
+
+TEST_F(PhysicsTest, MaskPicksExactlyItsLayersAmongAllThirtyTwo) {
+    for (int layer = 0; layer < 32; ++layer)
+        StaticCircle("L" + std::to_string(layer), {2.0f * layer, 0}, 0.5f, layer);
+    struct Case {
+        const char* label;
+        uint32_t mask;
+    };
+    const Case cases[] = {
+        {"lowest", 1u},
+        {"highest", 1u << 31},
+        {"a few", (1u << 5) | (1u << 17) | (1u << 31)},
+        {"even", 0x55555555u},
+        {"all but one", ~(1u << 9)},
+        {"all", Physics2D::kAllLayers},
+        {"none", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> expected;
+        for (int layer = 0; layer < 32; ++layer)
+            if (c.mask & (1u << layer)) expected.push_back("L" + std::to_string(layer));
+        EXPECT_EQ(RayNames({-1, 0}, {1, 0}, 100, c.mask), expected);
+    }
+}
+
+// What Box2D's own shape tests say a ray meets, collider by collider, in the documented
+// order: the reference for the ray casts through a whole crowd.
+std::vector<RaycastHit2D> ReferenceHits(PhysicsWorld& world, Vec2 origin, Vec2 direction,
+                                        float distance, uint32_t mask) {
+    struct Found {
+        bool inside;
+        float key;
+        RaycastHit2D hit;
+    };
+    std::vector<Found> found;
+    float length = std::min(distance, Physics2D::kMaxRayDistance);
+    Vec2 dir = direction.Normalized();
+    b2Vec2 p1{origin.x, origin.y};
+    b2RayCastInput input{p1, {origin.x + dir.x * length, origin.y + dir.y * length}, 1};
+    for (b2Body* b = world.box2d().GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+            auto* c = reinterpret_cast<CircleCollider2D*>(f->GetUserData().pointer);
+            if (!(Physics2D::LayerBit(c->gameObject()->layer) & mask)) continue;
+            RaycastHit2D h;
+            h.collider = c;
+            h.gameObject = c->gameObject();
+            const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
+            if (f->TestPoint(p1)) {
+                float centre = b2DistanceSquared(b->GetWorldPoint(circle->m_p), p1);
+                found.push_back({true, centre, h});
+                continue;
+            }
+            b2RayCastOutput out;
+            if (length > 0 && dir != Vec2{} && f->RayCast(&out, input, 0)) {
+                h.distance = out.fraction * length;
+                found.push_back({false, h.distance, h});
+            }
+        }
+    std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        return a.inside != b.inside ? a.inside : a.key < b.key;
+    });
+    std::vector<RaycastHit2D> out;
+    for (const Found& f : found)
+        out.push_back(f.hit);
+    return out;
+}
+
+TEST_F(PhysicsTest, RaysThroughAMovingCrowdMeetWhatBox2DsShapeTestsMeet) {
+    std::mt19937 random(3);
+    auto uniform = [&](float lo, float hi) {
+        return std::uniform_real_distribution<float>(lo, hi)(random);
+    };
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 400; ++i) {
+        GameObject* o = Circle("c" + std::to_string(i), {uniform(0, 15), uniform(0, 15)},
+                               uniform(0.2f, 0.7f), i % 4);
+        if (i % 7 == 0) o->localScale = {1.5f, 1.5f};
+        if (i % 11 == 0) o->GetComponent<CircleCollider2D>()->offset = {0.4f, -0.2f};
+        crowd.push_back(o);
+    }
+    StaticCircle("keep", {7, 7}, 4, 1);
+    StaticCircle("far", {500, 500}, 0.5f, 1);
+    auto world = PhysicsWorld::Existing(engine);
+    const float lengths[] = {0, 0.5f, 1.5f, 6, Physics2D::kInfinity};
+    const uint32_t masks[] = {Physics2D::kAllLayers, Physics2D::LayerBit(1),
+                              Physics2D::LayerBit(0) | Physics2D::LayerBit(3)};
+    std::vector<RaycastHit2D> hits;
+    int rays = 0, hitsSeen = 0;
+    for (int round = 0; round < 4; ++round) {
+        // Rays from the colliders' own centres, as units cast them, and from anywhere.
+        for (int q = 0; q < 300; ++q) {
+            Vec2 origin = q % 2 ? crowd[size_t(q) % crowd.size()]->position()
+                                : Vec2{uniform(-2, 17), uniform(-2, 17)};
+            Vec2 direction{uniform(-1, 1), uniform(-1, 1)};
+            float length = lengths[q % 5];
+            uint32_t mask = masks[q % 3];
+            Physics2D::RaycastAll(engine, origin, direction, length, mask, hits);
+            auto expected = ReferenceHits(*world, origin, direction, length, mask);
+            SCOPED_TRACE(::testing::Message() << "round " << round << " ray " << q);
+            ASSERT_EQ(hits.size(), expected.size());
+            for (size_t i = 0; i < hits.size(); ++i) {
+                EXPECT_EQ(hits[i].collider, expected[i].collider) << "hit " << i;
+                EXPECT_NEAR(hits[i].distance, expected[i].distance, 1e-4f) << "hit " << i;
+            }
+            ++rays;
+            hitsSeen += int(hits.size());
+        }
+        // Shove everyone and let them push each other about before the next round.
+        for (GameObject* o : crowd)
+            o->GetComponent<Rigidbody2D>()->SetVelocity({uniform(-3, 3), uniform(-3, 3)});
+        StepPhysics(5);
+    }
+    EXPECT_GT(hitsSeen, rays) << "the crowd should be dense enough to test anything";
 }
 
 }  // namespace
