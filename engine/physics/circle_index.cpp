@@ -7,9 +7,10 @@ namespace pk {
 
 void CircleIndex::Clear() {
     circles_.clear();
-    entries_.clear();
+    next_.clear();
     table_.clear();
     large_.clear();
+    reach_ = 0;
     occupiedCells_ = 0;
 }
 
@@ -23,93 +24,75 @@ void CircleIndex::Add(const Circle& circle) {
 }
 
 void CircleIndex::Build() {
-    entries_.clear();
-    table_.clear();
+    size_t n = circles_.size();
+    next_.assign(n, -1);
     large_.clear();
+    reach_ = 0;
     occupiedCells_ = 0;
-    seen_.assign(circles_.size(), 0);
-    query_ = 0;
-    if (circles_.empty()) return;
+    size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    table_.assign(size, Slot{});
+    if (n == 0) return;
 
-    // Cells as wide as the circles are across on average.
+    // Cells twice as wide as the circles are on average.
     double sumRadius = 0;
     for (const Circle& c : circles_)
         sumRadius += c.radius;
-    float cell = float(2 * sumRadius / double(circles_.size()));
+    float cell = float(4 * sumRadius / double(n));
     inverseCell_ = cell > 0 && std::isfinite(1 / cell) ? 1 / cell : 1;
+    cell = 1 / inverseCell_;
 
-    // (cell, circle) pairs sorted by cell; equal cells keep the circles' order.
-    pairs_.clear();
-    for (int i = 0; i < int(circles_.size()); ++i) {
-        const Circle& c = circles_[size_t(i)];
-        Cells cells = CellsOf(c.x - c.radius, c.y - c.radius, c.x + c.radius, c.y + c.radius);
-        if (cells.count() > kMaxCellsPerCircle) {
-            large_.push_back(i);
+    // Filed last to first, so each cell lists its circles in the order they were added.
+    for (size_t i = n; i-- > 0;) {
+        const Circle& c = circles_[i];
+        if (c.radius > cell) {
+            large_.push_back(int(i));
             continue;
         }
-        for (int32_t y = cells.y0; y <= cells.y1; ++y)
-            for (int32_t x = cells.x0; x <= cells.x1; ++x)
-                pairs_.emplace_back(Key(x, y), i);
-    }
-    std::sort(pairs_.begin(), pairs_.end());
-
-    size_t distinct = 0;
-    for (size_t i = 0; i < pairs_.size(); ++i)
-        if (i == 0 || pairs_[i].first != pairs_[i - 1].first) ++distinct;
-    size_t size = 16;
-    while (size < 2 * distinct)
-        size *= 2;
-    table_.assign(size, Slot{});
-    entries_.reserve(pairs_.size());
-    for (size_t i = 0; i < pairs_.size();) {
-        size_t j = i;
-        while (j < pairs_.size() && pairs_[j].first == pairs_[i].first)
-            entries_.push_back(pairs_[j++].second);
-        uint64_t key = pairs_[i].first;
-        size_t s = size_t(key * 0x9E3779B97F4A7C15ull >> 32) & (size - 1);
-        while (table_[s].key != kEmpty)
+        reach_ = std::max(reach_, c.radius);
+        uint64_t key = Key(CellOf(c.x), CellOf(c.y));
+        size_t s = Home(key);
+        while (table_[s].key != kEmpty && table_[s].key != key)
             s = (s + 1) & (size - 1);
-        table_[s] = {key, int(i), int(j)};
-        i = j;
+        if (table_[s].key == kEmpty) {
+            table_[s].key = key;
+            ++occupiedCells_;
+        }
+        next_[i] = table_[s].first;
+        table_[s].first = int(i);
     }
-    occupiedCells_ = int(distinct);
+    std::reverse(large_.begin(), large_.end());
 }
 
-const CircleIndex::Slot* CircleIndex::Find(uint64_t key) const {
+int CircleIndex::FirstIn(int32_t x, int32_t y) const {
+    uint64_t key = Key(x, y);
     size_t mask = table_.size() - 1;
-    if (table_.empty()) return nullptr;
-    for (size_t s = size_t(key * 0x9E3779B97F4A7C15ull >> 32) & mask;; s = (s + 1) & mask) {
-        if (table_[s].key == key) return &table_[s];
-        if (table_[s].key == kEmpty) return nullptr;
+    for (size_t s = Home(key);; s = (s + 1) & mask) {
+        if (table_[s].key == key) return table_[s].first;
+        if (table_[s].key == kEmpty) return -1;
     }
 }
 
 int32_t CircleIndex::CellOf(float v) const {
-    // Saturates far out; the mapping stays monotonic, so overlapping boxes still share cells.
+    // Saturates far out; the mapping stays monotonic, so nothing in reach is missed there.
     constexpr float kLimit = 1e9f;
     float f = std::floor(v * inverseCell_);
     if (!(f > -kLimit)) return int32_t(-kLimit);
     return f < kLimit ? int32_t(f) : int32_t(kLimit);
 }
 
-CircleIndex::Cells CircleIndex::CellsOf(float loX, float loY, float hiX, float hiY) const {
-    return {CellOf(loX), CellOf(loY), CellOf(hiX), CellOf(hiY)};
-}
-
 uint64_t CircleIndex::Key(int32_t x, int32_t y) {
     return uint64_t(uint32_t(x)) << 32 | uint32_t(y);
+}
+
+size_t CircleIndex::Home(uint64_t key) const {
+    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
 }
 
 bool CircleIndex::Overlaps(const Circle& c, float loX, float loY, float hiX, float hiY) {
     return c.x + c.radius >= loX && c.x - c.radius <= hiX && c.y + c.radius >= loY &&
            c.y - c.radius <= hiY;
-}
-
-void CircleIndex::NextQuery() {
-    if (++query_ == 0) {  // wrapped: old marks could pass for this query's
-        std::fill(seen_.begin(), seen_.end(), 0);
-        query_ = 1;
-    }
 }
 
 }  // namespace pk
