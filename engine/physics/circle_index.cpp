@@ -35,11 +35,11 @@ void CircleIndex::Build() {
     table_.assign(size, Slot{});
     if (n == 0) return;
 
-    // Cells twice as wide as the circles are on average.
+    // Cells as wide as the circles are across on average.
     double sumRadius = 0;
     for (const Circle& c : circles_)
         sumRadius += c.radius;
-    float cell = float(4 * sumRadius / double(n));
+    float cell = float(2 * sumRadius / double(n));
     inverseCell_ = cell > 0 && std::isfinite(1 / cell) ? 1 / cell : 1;
     cell = 1 / inverseCell_;
 
@@ -77,9 +77,11 @@ int CircleIndex::FirstIn(int32_t x, int32_t y) const {
 int32_t CircleIndex::CellOf(float v) const {
     // Saturates far out; the mapping stays monotonic, so nothing in reach is missed there.
     constexpr float kLimit = 1e9f;
-    float f = std::floor(v * inverseCell_);
+    float f = v * inverseCell_;
     if (!(f > -kLimit)) return int32_t(-kLimit);
-    return f < kLimit ? int32_t(f) : int32_t(kLimit);
+    if (!(f < kLimit)) return int32_t(kLimit);
+    auto cell = int32_t(f);  // rounded towards zero; std::floor is a library call here
+    return float(cell) > f ? cell - 1 : cell;
 }
 
 uint64_t CircleIndex::Key(int32_t x, int32_t y) {
