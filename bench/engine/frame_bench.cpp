@@ -1,7 +1,7 @@
 // One headless frame of a crowded field: 1,000 objects with an every-frame hook and 1,000
 // dynamic circle bodies walking into the middle of a small area, so they keep pushing each
-// other. Runs the Google Benchmark cases, then steps the same scene frame by frame and prints
-// the median time per frame.
+// other. Runs the Google Benchmark cases (also the obstacle ray alone), then steps the same
+// scene frame by frame and prints the median time per frame.
 //
 //   bench_engine_frame                                      everything
 //   bench_engine_frame --benchmark_filter=none              only the median figures
@@ -69,6 +69,7 @@ class Walker : public Component {
 
 struct Crowd {
     std::unique_ptr<Engine> engine = std::make_unique<Engine>();
+    std::vector<GameObject*> bodies;
 
     explicit Crowd(bool castRays = false) {
         for (int i = 0; i < kUpdaters; ++i) {
@@ -87,6 +88,7 @@ struct Crowd {
             auto* w = o->AddComponent<Walker>();
             w->body = rb;
             w->castRays = castRays;
+            bodies.push_back(o);
         }
         // Let the block close in on the middle first, so every measured step is crowded.
         for (int i = 0; i < 120; ++i)
@@ -120,6 +122,24 @@ void BM_FrameWithPhysicsStepAndRays(benchmark::State& state) {
         crowd.engine->Step(crowd.engine->time.fixedDeltaTime);
 }
 BENCHMARK(BM_FrameWithPhysicsStepAndRays)->Unit(benchmark::kMillisecond);
+
+// One obstacle ray from a body's centre towards the middle of the packed crowd, as a unit
+// casts it (the world stands still here, so this is the query alone).
+void BM_ObstacleRayInCrowd(benchmark::State& state) {
+    Crowd crowd;
+    std::vector<RaycastHit2D> hits;
+    size_t i = 0;
+    int found = 0;
+    for (auto _ : state) {
+        Vec2 p = crowd.bodies[i++ % crowd.bodies.size()]->position();
+        found += Physics2D::RaycastAll(*crowd.engine, p, (-p).Normalized(), 1.5f,
+                                       Physics2D::LayerBit(kLayer), hits);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["hits_per_ray"] =
+        benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ObstacleRayInCrowd);
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
