@@ -38,7 +38,7 @@ namespace Physics2D {
 
 constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
 constexpr float kInfinity = std::numeric_limits<float>::infinity();
-// Rays longer than this are cut to it (Box2D needs a finite segment).
+// Rays longer than this are cut to it, so every query is a finite segment.
 constexpr float kMaxRayDistance = 100000;
 
 // The mask bit of one layer (0..31); 0 for a layer outside that range.
