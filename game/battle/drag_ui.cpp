@@ -28,7 +28,7 @@ void DragUI::Awake() {
     if (GameObject* canvasObject = engine().Find("Canvas"))
         canvas = canvasObject->GetComponent<Canvas>();
     if (GameObject* slot = gameObject()->parent(); slot && slot->parent())
-        panel = slot->parent()->GetComponent<HeroPanelUI>();
+        panel = slot->parent()->GetComponentInParent<HeroPanelUI>();
     DrawUnit();
 }
 
@@ -72,7 +72,9 @@ void DragUI::OnDrop(PointerEventData&) {}
 
 void DragUI::OnDrag(PointerEventData& e) {
     if (!rect) return;
-    float scale = canvas ? canvas->scaleFactor() : 1;
+    // Pixels to the card's own units: the canvas scale, and any shrinking of the card row.
+    GameObject* parent = rect->gameObject()->parent();
+    float scale = parent ? parent->lossyScale().x : (canvas ? canvas->scaleFactor() : 1);
     rect->anchoredPosition += e.delta / scale;
     isField = rect->anchoredPosition.y > kFieldLine;
 }

@@ -1,5 +1,6 @@
 #include "game/scenes/ingame_ui.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/audio/audio_source.h"
@@ -56,6 +57,20 @@ GameObject* Rect(Engine& e, const std::string& name, GameObject* parent, Vec2 an
     rt->sizeDelta = size;
     return o;
 }
+
+// Shrinks a row laid out for the reference width, with its margins, so that it also fits a
+// screen narrower than 9:16.
+class FitRowToWidth : public Component {
+  public:
+    RectTransform* area = nullptr;
+    float rowWidth = 1;
+
+  protected:
+    void LateUpdate() override {
+        float s = std::min(1.0f, area->rect().width / rowWidth);
+        gameObject()->localScale = {s, s};
+    }
+};
 
 GameObject* Stretch(Engine& e, const std::string& name, GameObject* parent) {
     GameObject* o = CreateUIObject(e, name, parent);
@@ -252,9 +267,13 @@ void BuildCardPanel(Engine& e, GameObject* canvas, InGameSceneParts& parts) {
     heroPanel->HeroImageTemplate = CardTemplate();
     heroPanel->playerParent = parts.playerTeam;
     float row = kCardSlots * kCardSize.x + (kCardSlots - 1) * kCardGap;
+    GameObject* slots = Stretch(e, "Slots", panel);
+    auto* fit = slots->AddComponent<FitRowToWidth>();
+    fit->area = rt;
+    fit->rowWidth = row + 2 * kCardGap;
     for (int i = 0; i < kCardSlots; ++i) {
         float x = -row / 2 + kCardSize.x / 2 + i * (kCardSize.x + kCardGap);
-        GameObject* slot = Rect(e, "Slot " + std::to_string(i), panel, {0.5f, 0.5f}, {0.5f, 0.5f},
+        GameObject* slot = Rect(e, "Slot " + std::to_string(i), slots, {0.5f, 0.5f}, {0.5f, 0.5f},
                                 {x, -4}, kCardSize);
         Picture(slot, art.panelInset, Color::Hex(0x2a2434));
         heroPanel->backImages.push_back(slot);

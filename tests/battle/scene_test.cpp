@@ -4,8 +4,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
+#include "game/battle/hero_panel_ui.h"
 #include "game/battle/hp_slider.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/projectile_pool.h"
@@ -148,6 +151,28 @@ TEST(BattleScene, TheEndTakesTheEnemiesBarsWithThem) {
     EXPECT_EQ(b.killedEnemiesCount, kills) << "the clear-out pays no kills";
     for (const Ref<HPSlider>& bar : bars)
         EXPECT_FALSE(bar) << "an enemy's bar outlived it";
+}
+
+TEST(BattleScene, TheCardRowFitsScreensNarrowerThanNineBySixteen) {
+    struct Case {
+        Vec2 screen;
+    };
+    for (Case c : {Case{{540, 960}}, Case{{720, 1600}}, Case{{600, 1400}}}) {
+        SCOPED_TRACE(c.screen.x);
+        SceneRun run;
+        Canvas* canvas = run.engine.Find("Canvas")->GetComponent<Canvas>();
+        canvas->screenSize = c.screen;
+        run.Run(0.1f);
+        HeroPanelUI* panel = run.engine.FindObjectOfType<HeroPanelUI>();
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->backImages.size(), 4u);
+        for (const Ref<GameObject>& slot : panel->backImages) {
+            Rect r = slot->GetComponent<RectTransform>()->screenRect();
+            EXPECT_GE(r.x, 0);
+            EXPECT_LE(r.xMax(), c.screen.x);
+            EXPECT_GT(r.width, c.screen.x / 8) << "cards stay a usable size";
+        }
+    }
 }
 
 TEST(BattleScene, RewardWithoutKillsOnTheFirstStageIsExactlyOneHundred) {
