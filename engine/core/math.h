@@ -55,6 +55,7 @@ inline float Distance(Vec2 a, Vec2 b) {
 }
 // Rotates counter-clockwise by the angle in degrees.
 inline Vec2 Rotate(Vec2 v, float degrees) {
+    if (degrees == 0) return v;  // the common case: most objects never turn
     float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
