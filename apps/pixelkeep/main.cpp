@@ -14,12 +14,8 @@
 #include "engine/core/paths.h"
 #include "engine/render/app.h"
 
-#ifdef PK_HAVE_GAME_SCENES
-#include "game/scenes/game_scenes.h"
-#endif
-#ifdef PK_HAVE_GALLERY
 #include "game/content/gallery.h"
-#endif
+#include "game/scenes/game_scenes.h"
 
 namespace {
 
@@ -56,22 +52,15 @@ bool SaveFrame(pk::App& app, const std::string& path) {
 
 // Loads what the command line asks for. False when there is nothing to show.
 bool OpenFirstScene(pk::Engine& engine, bool gallery, const std::string& scene, int stage,
-                    const std::string& formation, const std::string& server) {
+                    const std::string& formation) {
     if (gallery) {
-#ifdef PK_HAVE_GALLERY
         pk::game::RegisterGalleryScene(engine);
         return engine.scenes.LoadScene(pk::game::kGallerySceneName);
-#else
-        pk::log::Error("this build has no art gallery");
-        return false;
-#endif
     }
-#ifdef PK_HAVE_GAME_SCENES
     pk::game::LaunchOptions launch;
     launch.scene = scene;
     launch.stage = stage;
     launch.formation = formation;
-    launch.server = server;
     pk::game::RegisterGameScenes(engine, launch);
     std::string first = scene;
     if (first.empty())
@@ -85,16 +74,6 @@ bool OpenFirstScene(pk::Engine& engine, bool gallery, const std::string& scene, 
         return false;
     }
     return true;
-#else
-    (void)stage, (void)formation, (void)server;
-    if (!scene.empty()) pk::log::Error("this build has no game scenes");
-#ifdef PK_HAVE_GALLERY
-    pk::game::RegisterGalleryScene(engine);
-    return engine.scenes.LoadScene(pk::game::kGallerySceneName);
-#else
-    return false;
-#endif
-#endif
 }
 
 void PrintFrameTimes(std::vector<double> ms, const Size& size) {
@@ -110,7 +89,7 @@ void PrintFrameTimes(std::vector<double> ms, const Size& size) {
 int main(int argc, char** argv) {
     CLI::App cli{"Pixel Keep"};
     bool headless = false, gallery = false;
-    std::string sizeText = "540x960", screenshot, scene, formation, server;
+    std::string sizeText = "540x960", screenshot, scene, formation;
     int frames = 0, stage = 0, benchFrames = 0;
     uint64_t seed = 1;
     cli.add_flag("--headless", headless, "no window and no sound: draw off-screen");
@@ -123,7 +102,6 @@ int main(int argc, char** argv) {
     cli.add_option("--scene", scene, "open this scene first");
     cli.add_option("--stage", stage, "battle stage, counted from 0")->check(CLI::NonNegativeNumber);
     cli.add_option("--formation", formation, "formation: unit:tier:level,...");
-    cli.add_option("--server", server, "game backend URL (default: embedded)");
     cli.add_option("--seed", seed, "random seed");
     cli.add_option("--bench-frames", benchFrames, "headless: time this many frames and exit")
         ->check(CLI::PositiveNumber);
@@ -155,7 +133,7 @@ int main(int argc, char** argv) {
     config.seed = seed;
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
-    if (!OpenFirstScene(engine, gallery, scene, stage, formation, server)) return 1;
+    if (!OpenFirstScene(engine, gallery, scene, stage, formation)) return 1;
 
     if (benchFrames > 0) {
         std::vector<double> ms;
