@@ -8,6 +8,7 @@
 #include "engine/physics/rigidbody2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/battle/projectile.h"
@@ -88,6 +89,13 @@ Template MakeFloatingTextTemplate() {
                         auto* rect = o->GetComponent<RectTransform>();
                         rect->anchorMin = rect->anchorMax = {0.5f, 0.62f};
                         rect->sizeDelta = {900, 110};
+                        // A dark banner keeps the message readable over any part of the field.
+                        auto* banner = o->AddComponent<Image>();
+                        banner->sprite = Art().panelDark;
+                        banner->type = Image::Type::Sliced;
+                        banner->sliceScale = kUiSliceScale;
+                        banner->color = Color{1, 1, 1, 0.85f};
+                        banner->raycastTarget = false;
                         o->AddComponent<CanvasGroup>();
                         o->AddComponent<FloatingTextMotion>();
                         GameObject* label = CreateUIObject(e, "Text", o);
