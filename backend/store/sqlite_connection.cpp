@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
 #include <unordered_map>
 
 namespace pk::backend {
 namespace {
+
+constexpr int kBusyTimeoutMs = 10000;
 
 class SqliteConnection : public SqlConnection {
   public:
@@ -21,12 +25,12 @@ class SqliteConnection : public SqlConnection {
             throw SqlError(SqlError::Kind::Unavailable,
                            "cannot open SQLite database " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db_, 10000);
+        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
         // WAL with synchronous=NORMAL: a commit has written its WAL frames to the operating
         // system before it returns, so a killed process (SIGKILL, crash) loses no acknowledged
         // write. Only a power loss or kernel crash can lose the last commits before a
         // checkpoint; servers that must survive that run on PostgreSQL.
-        ExecScript("PRAGMA journal_mode=WAL");
+        SetWalMode();
         ExecScript("PRAGMA synchronous=NORMAL");
         ExecScript("PRAGMA foreign_keys=ON");
     }
@@ -115,6 +119,19 @@ class SqliteConnection : public SqlConnection {
         if (rc != SQLITE_OK) Fail(rc);
         statements_.emplace(std::move(key), stmt);
         return stmt;
+    }
+
+    // Switching a new file to WAL needs a moment of exclusive access, and SQLite answers a
+    // second connection doing the same with "database is locked" without waiting: several
+    // servers starting on one new file retry here for as long as the busy time-out.
+    void SetWalMode() {
+        for (int waited = 0;; waited += 10) {
+            int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK) return;
+            bool busy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
+            if (!busy || waited >= kBusyTimeoutMs) Fail(rc);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     void ExecScript(const char* sql) {
