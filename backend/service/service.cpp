@@ -10,6 +10,7 @@
 #include "backend/service/receipt_verifier.h"
 #include "backend/store/random_id.h"
 #include "engine/platform/games_auth_code.h"
+#include "engine/platform/hex.h"
 
 namespace pk::backend {
 namespace {
@@ -21,13 +22,7 @@ std::string Sha256Hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kDigits[digest[i] >> 4]);
-        hex.push_back(kDigits[digest[i] & 15]);
-    }
-    return hex;
+    return platform::ToHex(digest, length);
 }
 
 bool IsSessionToken(std::string_view token) {

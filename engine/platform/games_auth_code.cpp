@@ -1,4 +1,5 @@
 #include "engine/platform/games_auth_code.h"
+#include "engine/platform/hex.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -27,13 +28,7 @@ std::string Mac(std::string_view key, std::string_view message) {
     unsigned int length = 0;
     HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
          reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest, &length);
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex.push_back(kDigits[digest[i] >> 4]);
-        hex.push_back(kDigits[digest[i] & 15]);
-    }
-    return hex;
+    return ToHex(digest, length);
 }
 
 }  // namespace
