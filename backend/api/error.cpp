@@ -36,6 +36,10 @@ const char* ErrorName(ErrorCode code) {
             return "DuplicatePurchase";
         case ErrorCode::BalanceLimitExceeded:
             return "BalanceLimitExceeded";
+        case ErrorCode::RewardTooSoon:
+            return "RewardTooSoon";
+        case ErrorCode::TooManyRequests:
+            return "TooManyRequests";
         case ErrorCode::NameNotAvailable:
             return "NameNotAvailable";
         case ErrorCode::InternalError:
@@ -68,6 +72,9 @@ int HttpStatusFor(ErrorCode code) {
             return 409;
         case ErrorCode::RequestTooLarge:
             return 413;
+        case ErrorCode::RewardTooSoon:
+        case ErrorCode::TooManyRequests:
+            return 429;
         case ErrorCode::InternalError:
             return 500;
         case ErrorCode::FeatureDisabled:

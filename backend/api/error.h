@@ -24,6 +24,10 @@ enum class ErrorCode : int {
     InvalidReceipt = 1013,
     DuplicatePurchase = 1014,
     BalanceLimitExceeded = 1015,
+    // A battle reward asked for sooner than that much play could have earned it.
+    RewardTooSoon = 1016,
+    // Too many logins or new accounts from one address, or wrong operator keys; wait a while.
+    TooManyRequests = 1017,
     NameNotAvailable = 1058,
     InternalError = 1500,
     ServiceUnavailable = 1501,

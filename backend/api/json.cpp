@@ -100,9 +100,9 @@ class Reader {
     static int64_t CheckedInt(const std::string& path, const Json& v, int64_t min, int64_t max) {
         std::string range =
             "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max);
-        if (v.is_number_unsigned()) {
-            if (v.get<uint64_t>() > static_cast<uint64_t>(max)) Invalid(path, range);
-            return static_cast<int64_t>(v.get<uint64_t>());
+        // Non-negative numbers arrive unsigned: they too must meet the minimum.
+        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(max)) {
+            Invalid(path, range);
         }
         if (!v.is_number_integer()) Invalid(path, range);
         int64_t n = v.get<int64_t>();
@@ -258,6 +258,9 @@ size_t NestingDepth(std::string_view text) {
 }
 
 Json ParseObject(std::string_view text) {
+    // The JSON reader stops at a NUL byte; nothing in valid JSON text is one, so a body with
+    // one is refused rather than read only up to it.
+    if (text.find('\0') != std::string_view::npos) Invalid("the body", "contains a NUL byte");
     if (NestingDepth(text) > limits::kJsonDepth) {
         Invalid("the body",
                 "is nested deeper than " + std::to_string(limits::kJsonDepth) + " levels");

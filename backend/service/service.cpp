@@ -41,7 +41,30 @@ std::string Quoted(std::string_view s) {
     return "\"" + std::string(s) + "\"";
 }
 
+// Battle rewards are bought for 0 as "crystalreward." followed by the minutes survived.
+constexpr std::string_view kRewardPrefix = "crystalreward.";
+// A battle minute at the fastest play speed (3x): no account earns a reward minute faster.
+constexpr int64_t kRewardSecondsPerMinute = 20;
+
+// The minutes a battle reward item stands for; 0 for any other item.
+int64_t RewardMinutes(std::string_view itemId) {
+    if (itemId.substr(0, kRewardPrefix.size()) != kRewardPrefix) return 0;
+    std::string_view digits = itemId.substr(kRewardPrefix.size());
+    if (digits.empty() || digits.size() > 6) return 0;
+    int64_t minutes = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return 0;
+        minutes = minutes * 10 + (c - '0');
+    }
+    return minutes;
+}
+
 void FailCurrency(const CurrencyResult& result) {
+    if (result.status == CurrencyResult::Status::TooSoon) {
+        Fail(ErrorCode::RewardTooSoon,
+             "a battle reward cannot come this soon after the previous one; try again in " +
+                 std::to_string(result.waitSeconds) + " s");
+    }
     if (result.status == CurrencyResult::Status::InsufficientFunds) {
         Fail(ErrorCode::InsufficientFunds, "the balance of " + result.currency + " is too low");
     }
@@ -276,8 +299,13 @@ PurchaseItemAnswer Service::PurchaseItem(const Caller& caller, const PurchaseIte
     std::vector<CurrencyChange> changes{{request.currency, -request.price}};
     for (auto& [code, amount] : item->grants)
         changes.push_back({code, amount});
-    CurrencyResult result = store_.ApplyCurrencyChanges(
-        caller.accountId, changes, "purchase " + item->itemId, limits::kMaxAmount, clock_());
+    std::string reason = "purchase " + item->itemId;
+    int64_t minutes = RewardMinutes(item->itemId);
+    CurrencyResult result =
+        minutes > 0 ? store_.ApplyPacedGrant(caller.accountId, changes, reason, limits::kMaxAmount,
+                                             clock_(), minutes * kRewardSecondsPerMinute)
+                    : store_.ApplyCurrencyChanges(caller.accountId, changes, reason,
+                                                  limits::kMaxAmount, clock_());
     if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
     return {item->itemId, result.balances};
 }

@@ -78,6 +78,20 @@ const std::vector<Migration>& Migrations() {
              " prices TEXT NOT NULL,"
              " grants TEXT NOT NULL)",
          }},
+        {2,
+         {
+             // The time of each account's latest battle reward, which paces the next one.
+             "CREATE TABLE reward_grants ("
+             " account_id TEXT PRIMARY KEY REFERENCES accounts (account_id),"
+             " granted_at BIGINT NOT NULL)",
+             // Sessions of one account, oldest first, so the oldest beyond the cap are ended.
+             "CREATE INDEX sessions_account ON sessions (account_id, expires_at)",
+             // Games sign-in codes already used; kept until they would have expired anyway.
+             "CREATE TABLE used_auth_codes ("
+             " code_hash TEXT PRIMARY KEY,"
+             " expires_at BIGINT NOT NULL)",
+             "CREATE INDEX used_auth_codes_expiry ON used_auth_codes (expires_at)",
+         }},
     };
     return kMigrations;
 }

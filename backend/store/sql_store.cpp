@@ -387,6 +387,35 @@ CurrencyResult SqlStore::ApplyCurrencyChanges(std::string_view accountId,
     }
 }
 
+CurrencyResult SqlStore::ApplyPacedGrant(std::string_view accountId,
+                                         const std::vector<CurrencyChange>& changes,
+                                         std::string_view reason, int64_t maxBalance, int64_t now,
+                                         int64_t minGapSeconds) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            SqlResult paced = c.Exec(
+                "INSERT INTO reward_grants (account_id, granted_at) VALUES ($1, $2)"
+                " ON CONFLICT (account_id) DO UPDATE SET granted_at = excluded.granted_at"
+                " WHERE reward_grants.granted_at <= $3 RETURNING granted_at",
+                {S(accountId), now, now - minGapSeconds});
+            if (paced.Empty()) {
+                SqlResult last = c.Exec(
+                    "SELECT granted_at FROM reward_grants WHERE account_id = $1", {S(accountId)});
+                CurrencyResult tooSoon;
+                tooSoon.status = CurrencyResult::Status::TooSoon;
+                tooSoon.waitSeconds =
+                    last.Empty() ? minGapSeconds : last.Int(0, 0) + minGapSeconds - now;
+                throw Abort<CurrencyResult>{tooSoon};
+            }
+            CurrencyResult result = ApplyAll(c, accountId, changes, reason, maxBalance, now);
+            if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
+            return result;
+        });
+    } catch (const Abort<CurrencyResult>& abort) {
+        return abort.result;
+    }
+}
+
 ReceiptResult SqlStore::CreditReceipt(const ReceiptRecord& receipt,
                                       const std::vector<CurrencyChange>& grants,
                                       int64_t maxBalance) {

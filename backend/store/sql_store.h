@@ -40,6 +40,10 @@ class SqlStore : public Store {
                                         const std::vector<CurrencyChange>& changes,
                                         std::string_view reason, int64_t maxBalance,
                                         int64_t now) override;
+    CurrencyResult ApplyPacedGrant(std::string_view accountId,
+                                   const std::vector<CurrencyChange>& changes,
+                                   std::string_view reason, int64_t maxBalance, int64_t now,
+                                   int64_t minGapSeconds) override;
     ReceiptResult CreditReceipt(const ReceiptRecord& receipt,
                                 const std::vector<CurrencyChange>& grants,
                                 int64_t maxBalance) override;

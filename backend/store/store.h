@@ -43,9 +43,10 @@ struct CurrencyChange {
 };
 
 struct CurrencyResult {
-    enum class Status { Ok, InsufficientFunds, OverLimit };
+    enum class Status { Ok, InsufficientFunds, OverLimit, TooSoon };
     Status status = Status::Ok;
     std::string currency;                     // the currency that failed
+    int64_t waitSeconds = 0;                  // TooSoon: until the paced grant is allowed
     std::map<std::string, int64_t> balances;  // new balances of the changed currencies
 };
 
@@ -115,6 +116,14 @@ class Store {
                                                 const std::vector<CurrencyChange>& changes,
                                                 std::string_view reason, int64_t maxBalance,
                                                 int64_t now) = 0;
+    // ApplyCurrencyChanges for a paced grant (a battle reward): applied only when the account's
+    // previous paced grant is at least minGapSeconds old, or there is none, and then now becomes
+    // the time of its latest. Status TooSoon otherwise. Check and update are one conditional
+    // write, so concurrent grants through any number of servers let only one through.
+    virtual CurrencyResult ApplyPacedGrant(std::string_view accountId,
+                                           const std::vector<CurrencyChange>& changes,
+                                           std::string_view reason, int64_t maxBalance, int64_t now,
+                                           int64_t minGapSeconds) = 0;
     // Records the order and applies its grants in one transaction, once per order id.
     virtual ReceiptResult CreditReceipt(const ReceiptRecord& receipt,
                                         const std::vector<CurrencyChange>& grants,

@@ -62,6 +62,18 @@ TEST_P(EconomyTest, BadAmountsAndCodesAreRefused) {
     }
     EXPECT_TRUE(IsError(PostRaw(kSubtract, R"({"currency":"GD","amount":1e400})", a.sessionToken),
                         ErrorCode::InvalidParameters));
+    // The whole body is read: a valid object followed by a NUL byte and more is not valid JSON.
+    const std::string nul = std::string(R"({"currency":"GD","amount":1})") + '\0' + "garbage";
+    EXPECT_TRUE(IsError(PostRaw(kSubtract, nul, a.sessionToken), ErrorCode::InvalidParameters));
+    // A grant must be at least 1, also when the number arrives as an unsigned one.
+    for (const char* amount : {"0", "-0", "0e0"}) {
+        SCOPED_TRACE(amount);
+        HttpReply r = PostJson(port_, std::string(op::kAdminGrantCurrency),
+                               std::string(R"({"accountId":")") + a.accountId +
+                                   R"(","currency":"GD","amount":)" + amount + "}",
+                               "", kOperatorKey);
+        EXPECT_TRUE(IsError(r, ErrorCode::InvalidParameters));
+    }
     EXPECT_EQ(Balance(a.sessionToken), 50);
 }
 
@@ -175,23 +187,74 @@ TEST_P(EconomyTest, APurchaseIsOneTransaction) {
     EXPECT_TRUE(IsError(over, ErrorCode::BalanceLimitExceeded));
 }
 
-TEST_P(EconomyTest, ConcurrentRewardPurchasesAllCount) {
+TEST_P(EconomyTest, ConcurrentRewardPurchasesLetExactlyOneThrough) {
     LoginAnswer a = Login("many");
     std::vector<std::thread> threads;
     std::atomic<int> ok{0};
+    std::atomic<int> tooSoon{0};
     for (int i = 0; i < 20; ++i) {
         threads.emplace_back([&] {
-            if (Post(kPurchase, {{"itemId", "crystalreward.3"}, {"currency", "GD"}, {"price", 0}},
-                     a.sessionToken)
-                    .status == 200) {
-                ++ok;
-            }
+            HttpReply r =
+                Post(kPurchase, {{"itemId", "crystalreward.3"}, {"currency", "GD"}, {"price", 0}},
+                     a.sessionToken);
+            if (r.status == 200) ++ok;
+            if (IsError(r, ErrorCode::RewardTooSoon)) ++tooSoon;
         });
     }
     for (auto& t : threads)
         t.join();
-    EXPECT_EQ(ok.load(), 20);
-    EXPECT_EQ(Balance(a.sessionToken), 50 + 20 * 3) << "no lost update";
+    EXPECT_EQ(ok.load(), 1);
+    EXPECT_EQ(tooSoon.load(), 19);
+    EXPECT_EQ(Balance(a.sessionToken), 50 + 3) << "one reward, no lost update";
+}
+
+// A reward of N minutes needs N x 20 s since the account's previous reward.
+TEST_P(EconomyTest, RewardGrantsCannotOutpacePlay) {
+    SetCatalog(Json::parse(R"([
+        {"itemId": "crystalreward.1", "prices": {"GD": 0}, "grants": {"GD": 1}},
+        {"itemId": "crystalreward.3", "prices": {"GD": 0}, "grants": {"GD": 3}},
+        {"itemId": "crystalreward.10", "prices": {"GD": 0}, "grants": {"GD": 10}},
+        {"itemId": "freebie", "prices": {"GD": 0}, "grants": {"GD": 1}}
+    ])"));
+    LoginAnswer a = Login("grinder");
+    struct Step {
+        int64_t at;  // seconds after the first grant
+        const char* item;
+        bool granted;
+    };
+    const Step steps[] = {
+        {0, "crystalreward.3", true},     {59, "crystalreward.3", false},  // 3 minutes need 60 s
+        {60, "crystalreward.3", true},  // the refusal above did not move the clock
+        {79, "crystalreward.1", false},   {80, "crystalreward.1", true},
+        {279, "crystalreward.10", false}, {280, "crystalreward.10", true},
+        {280, "freebie", true},  // other free items are not rewards
+        {281, "freebie", true},
+    };
+    int64_t expected = 50;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.at) + " s: " + step.item);
+        clockShift_ = step.at;
+        HttpReply r = Post(kPurchase, {{"itemId", step.item}, {"currency", "GD"}, {"price", 0}},
+                           a.sessionToken);
+        if (step.granted) {
+            ASSERT_EQ(r.status, 200) << r.body.dump();
+            expected = r.body["balances"]["GD"].get<int64_t>();
+        } else {
+            ASSERT_TRUE(IsError(r, ErrorCode::RewardTooSoon));
+            EXPECT_EQ(r.status, 429);
+            EXPECT_NE(r.body["message"].get<std::string>().find("try again in 1 s"),
+                      std::string::npos)
+                << r.body.dump();
+        }
+        EXPECT_EQ(Balance(a.sessionToken), expected);
+    }
+    EXPECT_EQ(expected, 50 + 3 + 3 + 1 + 10 + 1 + 1);
+    // Each account is paced on its own.
+    LoginAnswer b = Login("newcomer");
+    EXPECT_EQ(Post(kPurchase, {{"itemId", "crystalreward.10"}, {"currency", "GD"}, {"price", 0}},
+                   b.sessionToken)
+                  .status,
+              200);
 }
 
 }  // namespace

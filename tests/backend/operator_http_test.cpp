@@ -138,6 +138,7 @@ TEST_P(ContentTest, TheShippedCatalogHasTheRewardItems) {
     for (int n = 1; n <= 10; ++n) {
         std::string id = "crystalreward." + std::to_string(n);
         SCOPED_TRACE(id);
+        clockShift_ += n * 20;  // as much play as the reward stands for
         HttpReply r = Post(std::string(op::kPurchaseItem),
                            {{"itemId", id}, {"currency", "GD"}, {"price", 0}}, a.sessionToken);
         ASSERT_EQ(r.status, 200) << r.body.dump();
