@@ -52,7 +52,7 @@ bool SaveFrame(pk::App& app, const std::string& path) {
 
 // Loads what the command line asks for. False when there is nothing to show.
 bool OpenFirstScene(pk::Engine& engine, bool gallery, const std::string& scene, int stage,
-                    const std::string& formation) {
+                    const std::string& formation, const std::string& server) {
     if (gallery) {
         pk::game::RegisterGalleryScene(engine);
         return engine.scenes.LoadScene(pk::game::kGallerySceneName);
@@ -61,6 +61,7 @@ bool OpenFirstScene(pk::Engine& engine, bool gallery, const std::string& scene, 
     launch.scene = scene;
     launch.stage = stage;
     launch.formation = formation;
+    launch.server = server;
     pk::game::RegisterGameScenes(engine, launch);
     std::string first = scene;
     if (first.empty())
@@ -89,7 +90,7 @@ void PrintFrameTimes(std::vector<double> ms, const Size& size) {
 int main(int argc, char** argv) {
     CLI::App cli{"Pixel Keep"};
     bool headless = false, gallery = false;
-    std::string sizeText = "540x960", screenshot, scene, formation;
+    std::string sizeText = "540x960", screenshot, scene, formation, server;
     int frames = 0, stage = 0, benchFrames = 0;
     uint64_t seed = 1;
     cli.add_flag("--headless", headless, "no window and no sound: draw off-screen");
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
     cli.add_option("--stage", stage, "battle stage, counted from 0")->check(CLI::NonNegativeNumber);
     cli.add_option("--formation", formation, "formation: unit:tier:level,...");
     cli.add_option("--seed", seed, "random seed");
+    cli.add_option("--server", server,
+                   "play on this pixelkeep-server (http://HOST:PORT) instead of the game's own "
+                   "data in the data folder");
     cli.add_option("--bench-frames", benchFrames, "headless: time this many frames and exit")
         ->check(CLI::PositiveNumber);
     CLI11_PARSE(cli, argc, argv);
@@ -133,7 +137,7 @@ int main(int argc, char** argv) {
     config.seed = seed;
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
-    if (!OpenFirstScene(engine, gallery, scene, stage, formation)) return 1;
+    if (!OpenFirstScene(engine, gallery, scene, stage, formation, server)) return 1;
 
     if (benchFrames > 0) {
         std::vector<double> ms;

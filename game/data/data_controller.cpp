@@ -1,18 +1,65 @@
 #include "game/data/data_controller.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "backend/client/embedded_transport.h"
+#include "backend/client/http_transport.h"
+#include "backend/service/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "game/data/data_json.h"
 #include "game/shell/floating_text.h"
+#include "game/shell/scene_loader.h"
 
 namespace pk::game {
 
 Ref<DataController> DataController::Instance;
 
+namespace {
+
+constexpr const char* kPlayerDataName = "PlayerData";
+constexpr const char* kStageProgressName = "StageProgress";
+constexpr const char* kGoldName = "Gold";
+constexpr const char* kCrystalCode = "GD";
+
+backend::Settings EmbeddedSettings() {
+    try {
+        return backend::Settings::FromEnvironment();
+    } catch (const std::exception& e) {
+        log::Error(std::string("backend settings: ") + e.what() + "; using the defaults");
+        return {};
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<backend::Client> MakeBackendClient(MainThreadQueue& queue,
+                                                   const std::string& serverUrl) {
+    if (!serverUrl.empty()) {
+        backend::HttpOptions options;
+        options.url = serverUrl;
+        return backend::Client::Http(options, queue);
+    }
+    return backend::Client::Embedded(
+        {backend::DefaultEmbeddedDatabasePath(), backend::FindContentDir(), EmbeddedSettings()},
+        queue);
+}
+
 void DataController::Awake() {
     if (!Instance) {
         Instance = this;
         engine().DontDestroyOnLoad(gameObject());
+        SceneLoader::startLobbyReads = [] {
+            if (DataController* d = Instance.get()) d->EnterLobby();
+        };
+        SceneLoader::retryLobbyReads = [] {
+            if (DataController* d = Instance.get()) d->RetryLoads();
+        };
     } else {
         engine().Destroy(gameObject());
     }
@@ -21,7 +68,17 @@ void DataController::Awake() {
 }
 
 void DataController::OnDestroy() {
-    if (Instance.get() == this) Instance.reset();
+    if (Instance.get() != this) return;
+    Instance.reset();
+    SceneLoader::startLobbyReads = nullptr;
+    SceneLoader::retryLobbyReads = nullptr;
+}
+
+void DataController::SetSignedIn(const backend::LoginAnswer& answer) {
+    userId = answer.accountId;
+    entityId = answer.entity.id;
+    entityType = answer.entity.type;
+    userName = answer.displayName.value_or("");
 }
 
 void DataController::MakeFloatingText(const std::string& msg) {
@@ -44,6 +101,407 @@ void DataController::SetNewPlayerData() {
 
 void DataController::SetNewStageProgress() {
     StageProgress = {"0", "0"};
+    ++saveDataCount;
+}
+
+void DataController::ErrorText(const backend::Error& error) {
+    log::Error(error.name.empty() ? backend::ErrorName(error.code) : error.name);
+}
+
+// --- Loads
+
+void DataController::EnterLobby() {
+    ++entry_;
+    entering_ = true;
+    std::fill(std::begin(readDone_), std::end(readDone_), false);
+    LoadData();
+    LoadGold();
+    LoadStat();
+}
+
+void DataController::LoadData() {
+    SendRead(kObjectsRead);
+}
+
+void DataController::LoadGold() {
+    SendRead(kGoldRead);
+    SendRead(kCrystalRead);
+}
+
+void DataController::LoadStat() {
+    SendRead(kTitleRead);
+}
+
+void DataController::RetryLoads() {
+    if (!entering_) return;
+    for (int read = 0; read < kReadCount; ++read)
+        if (!readDone_[read]) SendRead(Read(read));
+}
+
+void DataController::SendRead(Read read) {
+    // An answer belongs to the lobby entry it was sent in (0: none). Answers of an older entry,
+    // and second answers of a read already counted (a retry after a time-out), change nothing.
+    int entry = entering_ ? entry_ : 0;
+    Ref<DataController> self(this);
+    auto fresh = [self, entry, read]() -> DataController* {
+        DataController* d = self.get();
+        if (d && entry != 0 && (entry != d->entry_ || d->readDone_[read])) return nullptr;
+        return d;
+    };
+    auto failed = [fresh, entry, read](const backend::Error& error) {
+        if (DataController* d = fresh()) {
+            d->ErrorText(error);
+            if (entry != 0) d->ReadFailed(read, error);
+        }
+    };
+    auto succeeded = [fresh, entry, read] {
+        if (DataController* d = fresh(); d && entry != 0) d->ReadSucceeded(read);
+    };
+    if (!backend) {
+        failed(backend::Error::Make(backend::ErrorCode::ServiceUnavailable, "no backend client"));
+        return;
+    }
+
+    switch (read) {
+        case kObjectsRead:
+            backend->GetObjects(
+                {{entityId, entityType}},
+                [fresh, failed, succeeded](const backend::GetObjectsAnswer& answer) {
+                    DataController* d = fresh();
+                    if (!d) return;
+                    // Stored data that cannot be read is a failed read, never a new player:
+                    // the next save would overwrite what the player owns.
+                    HeroDictionaryMap heroes;
+                    KeyValuePair progress;
+                    std::string error;
+                    auto player = answer.objects.find(kPlayerDataName);
+                    auto stages = answer.objects.find(kStageProgressName);
+                    bool readable = (player == answer.objects.end() ||
+                                     PlayerDataFromJson(player->second.dump(), heroes, error)) &&
+                                    (stages == answer.objects.end() ||
+                                     StageProgressFromJson(stages->second.dump(), progress, error));
+                    if (!readable) {
+                        failed(backend::Error::Make(backend::ErrorCode::BadAnswer,
+                                                    "stored player data: " + error));
+                        return;
+                    }
+                    if (player != answer.objects.end())
+                        d->HeroDictionary = std::move(heroes);
+                    else
+                        d->SetNewPlayerData();
+                    if (stages != answer.objects.end())
+                        d->StageProgress = std::move(progress);
+                    else
+                        d->SetNewStageProgress();
+                    succeeded();
+                    log::Info("Data Done");
+                },
+                failed);
+            break;
+        case kGoldRead:
+            backend->GetStatistics(
+                {{kGoldName}},
+                [fresh, succeeded, entry](const backend::GetStatisticsAnswer& answer) {
+                    DataController* d = fresh();
+                    if (!d) return;
+                    int value = answer.statistics.empty() ? 0 : answer.statistics.front().value;
+                    // Outside a lobby entry memory is the working copy: gold still to be saved
+                    // is not replaced by the older value on the backend.
+                    bool unsaved =
+                        d->saveGoldCount > 0 || d->goldSave_.onItsWay || d->goldSave_.again;
+                    if (entry != 0 || !unsaved) d->gold = value;
+                    succeeded();
+                    log::Info("Gold Done");
+                },
+                failed);
+            break;
+        case kCrystalRead:
+            backend->GetInventory(
+                {},
+                [fresh, succeeded](const backend::GetInventoryAnswer& answer) {
+                    DataController* d = fresh();
+                    if (!d) return;
+                    auto it = answer.currencies.find(kCrystalCode);
+                    d->crystal = it == answer.currencies.end() ? 0 : int(it->second);
+                    succeeded();
+                    log::Info("Crystal Done");
+                },
+                failed);
+            break;
+        case kTitleRead:
+            backend->GetTitleData(
+                {},
+                [fresh, failed, succeeded](const backend::GetTitleDataAnswer& answer) {
+                    DataController* d = fresh();
+                    if (!d) return;
+                    const auto& data = answer.data;
+                    if (!data.count(kUnitStatKey) || !data.count(kStageInfoKey) ||
+                        !data.count(kUnitNameKey)) {
+                        log::Error("status is null");
+                        failed(backend::Error::Make(backend::ErrorCode::BadAnswer,
+                                                    "the title data lacks a balance table"));
+                        return;
+                    }
+                    TitleData title;
+                    std::string error;
+                    if (!UnitStatFromJson(data.at(kUnitStatKey), title.unitStat, error) ||
+                        !StageInfoFromJson(data.at(kStageInfoKey), title.stageInfo, error) ||
+                        !UnitNameFromJson(data.at(kUnitNameKey), title.unitName, error)) {
+                        failed(backend::Error::Make(backend::ErrorCode::BadAnswer,
+                                                    "title data: " + error));
+                        return;
+                    }
+                    d->UnitStat = std::move(title.unitStat);
+                    d->StageInfo = std::move(title.stageInfo);
+                    d->UnitName = std::move(title.unitName);
+                    succeeded();
+                },
+                failed);
+            break;
+        case kReadCount:
+            break;
+    }
+}
+
+void DataController::ReadSucceeded(Read read) {
+    readDone_[read] = true;
+    if (SceneLoader* loader = SceneLoader::Instance(); loader && loader->isLoading > 0)
+        --loader->isLoading;
+    if (std::all_of(std::begin(readDone_), std::end(readDone_), [](bool done) { return done; }))
+        entering_ = false;
+}
+
+void DataController::ReadFailed(Read, const backend::Error& error) {
+    log::Error("lobby entry read failed: " + error.Report());
+    if (SceneLoader* loader = SceneLoader::Instance()) loader->ShowReadFailure();
+}
+
+// --- Saves
+
+void DataController::SaveData() {
+    if (dataSave_.onItsWay) {
+        dataSave_.again = true;
+        return;
+    }
+    if (!backend) {
+        log::Error("Save Data: no backend client");
+        return;
+    }
+    int count = saveDataCount;
+    backend::SetObjectsRequest request;
+    request.entity = {entityId, entityType};
+    request.objects.push_back(
+        {kPlayerDataName, backend::Json::parse(PlayerDataToJson(HeroDictionary))});
+    request.objects.push_back(
+        {kStageProgressName, backend::Json::parse(StageProgressToJson(StageProgress))});
+    dataSave_.onItsWay = true;
+    Ref<DataController> self(this);
+    backend->SetObjects(
+        request,
+        [self, count](const backend::SetObjectsAnswer&) {
+            DataController* d = self.get();
+            if (!d) return;
+            log::Info("Save Data");
+            d->SaveFinished(d->saveDataCount, d->saveDataTimer, d->dataSave_, count, true,
+                            &DataController::SaveData);
+        },
+        [self, count](const backend::Error& error) {
+            DataController* d = self.get();
+            if (!d) return;
+            d->ErrorText(error);
+            d->SaveFinished(d->saveDataCount, d->saveDataTimer, d->dataSave_, count, false,
+                            &DataController::SaveData);
+        });
+}
+
+void DataController::SaveGold() {
+    if (goldSave_.onItsWay) {
+        goldSave_.again = true;
+        return;
+    }
+    if (!backend) {
+        log::Error("Gold Error: no backend client");
+        return;
+    }
+    int count = saveGoldCount;
+    goldSave_.onItsWay = true;
+    Ref<DataController> self(this);
+    backend->UpdateStatistics(
+        {{{kGoldName, gold}}},
+        [self, count](const backend::UpdateStatisticsAnswer&) {
+            DataController* d = self.get();
+            if (!d) return;
+            log::Info("Save Gold");
+            d->SaveFinished(d->saveGoldCount, d->saveGoldTimer, d->goldSave_, count, true,
+                            &DataController::SaveGold);
+        },
+        [self, count](const backend::Error&) {
+            DataController* d = self.get();
+            if (!d) return;
+            log::Info("Gold Error");
+            d->SaveFinished(d->saveGoldCount, d->saveGoldTimer, d->goldSave_, count, false,
+                            &DataController::SaveGold);
+        });
+}
+
+void DataController::SaveFinished(int& count, float& timer, SaveState& state, int carried, bool ok,
+                                  void (DataController::*save)()) {
+    state.onItsWay = false;
+    timer = 0;
+    if (ok) {
+        count = std::max(0, count - carried);
+    } else if (count < 1) {
+        // A direct save carries no count; if it fails, the change must still be written.
+        count = 1;
+    }
+    if (state.again) {
+        state.again = false;
+        (this->*save)();
+    }
+}
+
+void DataController::DeferredSave(int& count, float& timer, const SaveState& state,
+                                  void (DataController::*save)()) {
+    if (count <= 0) {
+        timer = 0;
+        return;
+    }
+    // Unscaled: a paused or sped-up battle does not hold a save back or hurry it.
+    timer += engine().time.unscaledDeltaTime;
+    // A save on its way is answered first; the timer stays run out until then.
+    if (timer > kSaveDelay && !state.onItsWay) {
+        (this->*save)();
+        timer = 0;
+    }
+}
+
+void DataController::Update() {
+    DeferredSave(saveDataCount, saveDataTimer, dataSave_, &DataController::SaveData);
+    DeferredSave(saveGoldCount, saveGoldTimer, goldSave_, &DataController::SaveGold);
+}
+
+bool DataController::HasPendingSaves() const {
+    return saveDataCount > 0 || saveGoldCount > 0 || dataSave_.onItsWay || dataSave_.again ||
+           goldSave_.onItsWay || goldSave_.again;
+}
+
+void DataController::SaveNow() {
+    if (saveDataCount > 0 && !dataSave_.onItsWay) SaveData();
+    if (saveGoldCount > 0 && !goldSave_.onItsWay) SaveGold();
+}
+
+// --- Lobby operations
+
+void DataController::BuyGold(int crystal, int gold) {
+    if (this->crystal < crystal) {
+        MakeFloatingText("보석이 부족합니다");
+        return;
+    }
+    if (!backend) {
+        MakeFloatingText("오류가 발생하였습니다");
+        return;
+    }
+    int price = crystal, bought = gold;
+    Ref<DataController> self(this);
+    auto error = [self](const backend::Error& e) {
+        if (DataController* d = self.get()) {
+            d->ErrorText(e);
+            d->MakeFloatingText("오류가 발생하였습니다");
+        }
+    };
+    backend->GetInventory(
+        {},
+        [self, price, bought, error](const backend::GetInventoryAnswer& answer) {
+            DataController* d = self.get();
+            if (!d) return;
+            auto it = answer.currencies.find(kCrystalCode);
+            d->crystal = it == answer.currencies.end() ? 0 : int(it->second);
+            if (it == answer.currencies.end() || it->second < price) {
+                d->MakeFloatingText("보석이 부족합니다");
+                return;
+            }
+            d->backend->SubtractCurrency(
+                {kCrystalCode, price},
+                [self, price, bought](const backend::SubtractCurrencyAnswer&) {
+                    DataController* d = self.get();
+                    if (!d) return;
+                    d->gold += bought;
+                    d->crystal -= price;
+                    d->SaveGold();
+                },
+                error);
+        },
+        error);
+}
+
+void DataController::StartButton(int stage) {
+    this->stage = stage;
+    if (stage < 0 || stage >= int(StageInfo.size())) {
+        MakeFloatingText("잘못된 접근입니다.");
+        return;
+    }
+    log::Info(fmt::format("Select Stage : {0}", stage));
+    int units = int(std::count_if(selectedUnit.begin(), selectedUnit.end(),
+                                  [](const FormationRow& row) { return row[0] != 0; }));
+    if (units < 3) {
+        MakeFloatingText("3개 이상의 유닛을 장착하세요");
+        return;
+    }
+    if (SceneLoader* loader = SceneLoader::Instance()) loader->LoadScene("InGame", false);
+}
+
+int DataController::LevelUpPrice(int tier, int level) {
+    float exponent = float(level + 10 * tier) / 2.5f;
+    return RoundToInt(500.0f * std::pow(1.35f, exponent));
+}
+
+int DataController::UpgradeCopies(int tier) {
+    return 1 << (tier + 1);
+}
+
+void DataController::UnitLevelUp(int unitNum, const std::function<void(int)>& callback) {
+    auto it = HeroDictionary.find(std::to_string(unitNum));
+    if (it == HeroDictionary.end()) return;
+    HeroRecord record = it->second;
+    if (record[1] >= 10) {
+        MakeFloatingText("최대 레벨입니다");
+        return;
+    }
+    int price = LevelUpPrice(record[0], record[1]);
+    if (gold - price < 0) {
+        MakeFloatingText("골드가 부족합니다");
+        return;
+    }
+    gold -= price;
+    record[1] += 1;
+    it->second = record;
+    if (callback) callback(unitNum);
+    ++saveGoldCount;
+    ++saveDataCount;
+}
+
+void DataController::UnitUpgrade(int unitNum, const std::function<void(int)>& callback) {
+    auto it = HeroDictionary.find(std::to_string(unitNum));
+    if (it == HeroDictionary.end()) return;
+    HeroRecord record = it->second;
+    if (record[0] >= 5) {
+        MakeFloatingText("최대 단계입니다");
+        return;
+    }
+    if (record[1] != 10) {
+        MakeFloatingText("레벨이 부족합니다");
+        return;
+    }
+    int copies = UpgradeCopies(record[0]);
+    if (record[2] < copies) {
+        MakeFloatingText("보유 유닛이 부족합니다");
+        return;
+    }
+    record[2] -= copies;
+    record[0] += 1;
+    record[1] = 1;
+    it->second = record;
+    if (callback) callback(unitNum);
     ++saveDataCount;
 }
 

@@ -3,15 +3,34 @@
 // identity and the other run-long components. The first one made stays the only one and
 // survives every scene change; a later copy destroys itself. Other components read and write
 // its public fields directly through Instance. Thread: main only.
+//
+// The backend: `backend` is the run's one client, made with the controller (MakeBackendClient:
+// the embedded backend over the SQLite file in the data folder, or a pixelkeep-server when a
+// URL is given). Every other part of the game reaches the backend through it. A test signs in
+// directly:
+//
+//   data->backend = pk::backend::Client::Embedded({dbPath, pk::backend::FindContentDir(), {}},
+//                                                 engine.mainThread);
+//   data->backend->LoginWithCustomId({.., customId}, [data](const LoginAnswer& a) {
+//       data->SetSignedIn(a); }, ...);
+//
+// then steps the engine until the answer has come (tests/data/data_fixture.h does all this).
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "backend/client/client.h"
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/template.h"
 #include "game/data/game_types.h"
+
+namespace pk {
+class MainThreadQueue;
+}
 
 namespace pk::game {
 
@@ -23,10 +42,18 @@ class IAPManager;
 constexpr int kNewPlayerUnits[] = {1, 3, 4, 6};
 constexpr int kNewPlayerSlots[] = {0, 1, 3, 4};
 
+// The client of this run: over HTTP to serverUrl, or (empty) the embedded backend over
+// backend.sqlite in the data folder, seeded from the content the backend finds itself.
+std::unique_ptr<backend::Client> MakeBackendClient(MainThreadQueue& queue,
+                                                   const std::string& serverUrl);
+
 class DataController : public Component {
   public:
     // The one data controller; empty until the first is made.
     static Ref<DataController> Instance;
+
+    // Seconds a change waits before the deferred save writes it.
+    static constexpr float kSaveDelay = 5;
 
     Ref<FloatingText> floatingText;  // scene-set
     Ref<RandomBox> randomBox;        // scene-set
@@ -51,8 +78,61 @@ class DataController : public Component {
     int saveDataCount = 0;
     int maxStage = 0;  // scene-set
 
+    // The run's way to the backend; empty until set (then kept for the whole run).
+    std::unique_ptr<backend::Client> backend;
+
+    // Stores the identity a successful login answered with.
+    void SetSignedIn(const backend::LoginAnswer& answer);
+
     // Shows a short message over the current screen and logs it.
     void MakeFloatingText(const std::string& msg);
+
+    // --- Loads, on the entry into the lobby after login. The scene loader starts them through
+    // EnterLobby, which marks the four reads as this entry's and calls the three loads.
+    void EnterLobby();
+    // Reads "PlayerData" and "StageProgress"; a player without them gets the new player's data.
+    void LoadData();
+    // Reads the statistic "Gold" and the balance of "GD". Outside a lobby entry (the refresh
+    // after a store purchase) gold pending a save is kept: memory is the working copy.
+    void LoadGold();
+    // Reads the balance tables from the title data.
+    void LoadStat();
+    // Sends again, in the lobby entry under way, only the reads that have not succeeded.
+    void RetryLoads();
+
+    // --- Saves. At most one save of each kind is on its way; asked for meanwhile, it follows
+    // as soon as the answer is in.
+    void SaveData();
+    void SaveGold();
+    // Whether a change is not yet confirmed written, or a save is on its way.
+    bool HasPendingSaves() const;
+    // Sends every pending save now (quitting).
+    void SaveNow();
+
+    // Logs a backend error's code by its name.
+    void ErrorText(const backend::Error& error);
+
+    // --- Lobby operations.
+    // Pays `crystal` crystals (checked against the backend's balance) for `gold` gold.
+    void BuyGold(int crystal, int gold);
+    // Checks the stage and the formation (3 or more units) and loads the battle.
+    void StartButton(int stage);
+    // Level-up for gold, and upgrade (at level 10, for spare copies). The callback gets the
+    // unit number, only on success.
+    void UnitLevelUp(int unitNum, const std::function<void(int)>& callback);
+    void UnitUpgrade(int unitNum, const std::function<void(int)>& callback);
+    // Gold for the level-up of a unit of tier t at level L (single precision, ties to even).
+    static int LevelUpPrice(int tier, int level);
+    // Spare copies an upgrade from tier t uses: 2 ^ (t + 1).
+    static int UpgradeCopies(int tier);
+
+    // --- Random box and store (defined with RandomBox and IAPManager).
+    // No table: buys a box for 100 crystals. A stage table: the clear's reward drawn from it.
+    void OpenRandomBox();
+    void OpenRandomBox(const StageEnemyTable& stageTable);
+    void BuyCrystal(const std::string& itemID);
+    // Grants the catalog item productID (price 0 in "GD") and adds crystal on success.
+    void AddReward(const std::string& productID, int crystal);
 
     // The data of a player who has no stored "PlayerData": units 1, 3, 4 and 6 at [0, 1, 0],
     // slots 0, 1, 3 and 4 of the formation preferences, and one more pending save.
@@ -65,11 +145,36 @@ class DataController : public Component {
 
   protected:
     void Awake() override;
+    void Update() override;
     void OnDestroy() override;
 
   private:
+    // The four reads of a lobby entry, each counted down once when it succeeds.
+    enum Read { kObjectsRead, kGoldRead, kCrystalRead, kTitleRead, kReadCount };
+    void SendRead(Read read);
+    // Counts a read's success down on the loader, once per lobby entry.
+    void ReadSucceeded(Read read);
+    // Tells the loading screen a lobby-entry read failed.
+    void ReadFailed(Read read, const backend::Error& error);
+
+    // One kind of save: its counter, its timer, whether one is on its way and whether another
+    // was asked for meanwhile.
+    struct SaveState {
+        bool onItsWay = false;
+        bool again = false;
+    };
+    void DeferredSave(int& count, float& timer, const SaveState& state,
+                      void (DataController::*save)());
+    void SaveFinished(int& count, float& timer, SaveState& state, int carried, bool ok,
+                      void (DataController::*save)());
+
     float saveGoldTimer = 0;
     float saveDataTimer = 0;
+    SaveState goldSave_;
+    SaveState dataSave_;
+    bool entering_ = false;           // a lobby entry's reads are under way
+    int entry_ = 0;                   // which lobby entry; answers of an older one count nothing
+    bool readDone_[kReadCount] = {};  // reads of this entry that succeeded
 };
 
 }  // namespace pk::game

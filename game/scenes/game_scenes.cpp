@@ -15,7 +15,7 @@ void RegisterGameScenes(Engine& engine, const LaunchOptions& options) {
     // content folder instead of the backend.
     bool battleFirst = options.scene.empty() || options.scene == kInGameSceneName;
     if (battleFirst && !DataController::Instance) {
-        DataController* data = MakeDataControllerObject(engine);
+        DataController* data = MakeDataControllerObject(engine, options.server);
         std::string error;
         if (!FillLaunchData(*data, options, error)) log::Error("Launch data: " + error);
     }

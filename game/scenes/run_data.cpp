@@ -15,7 +15,7 @@ std::string DefaultContentDir() {
     return PK_CONTENT_DIR;
 }
 
-DataController* MakeDataControllerObject(Engine& engine) {
+DataController* MakeDataControllerObject(Engine& engine, const std::string& serverUrl) {
     GameObject* o = engine.CreateObject("DataController");
     auto* floating = o->AddComponent<FloatingText>();
     floating->textTemplate = MakeFloatingTextTemplate();
@@ -25,6 +25,8 @@ DataController* MakeDataControllerObject(Engine& engine) {
     data->UnitList = MakeUnitTemplates();
     data->UnitPortrait = UnitPortraitList();
     data->maxStage = 9;
+    if (DataController::Instance.get() == data)
+        data->backend = MakeBackendClient(engine.mainThread, serverUrl);
     return data;
 }
 

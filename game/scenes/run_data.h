@@ -18,8 +18,9 @@ class DataController;
 std::string DefaultContentDir();
 
 // Makes the data controller's object (kept across scenes) with its floating messages, unit
-// templates, portraits and maxStage. Tables and player data are left empty.
-DataController* MakeDataControllerObject(Engine& engine);
+// templates, portraits, maxStage and the run's backend client (serverUrl: a pixelkeep-server;
+// empty: the embedded backend). Tables and player data are left empty.
+DataController* MakeDataControllerObject(Engine& engine, const std::string& serverUrl);
 
 // Fills a data controller for a battle without login: the new player's units (or the
 // formation of the options), the title data of the options' content folder and the stage.

@@ -17,6 +17,8 @@
 namespace pk::game {
 
 Ref<SceneLoader> SceneLoader::instance;
+std::function<void()> SceneLoader::startLobbyReads;
+std::function<void()> SceneLoader::retryLobbyReads;
 
 namespace {
 
@@ -117,9 +119,16 @@ void SceneLoader::LoadScene(const std::string& sceneName, bool startScene) {
 }
 
 void SceneLoader::Load(const std::string& sceneName, bool startScene) {
+    startScene_ = startScene;
+    HideReadFailure();
+    readsTimer_ = 0;
     if (startScene) {
         // The data controller's four read handlers count this down.
         isLoading = kStartReads;
+        if (startLobbyReads)
+            startLobbyReads();
+        else
+            log::Error("Scene Load: no data controller to read the player data");
     } else {
         isLoading = 0;
     }
@@ -146,6 +155,13 @@ void SceneLoader::Update() {
 void SceneLoader::LoadStep() {
     AsyncOperation& op = *operation_;
     bool readsDone = isLoading <= 0;
+    if (startScene_ && !readsDone && !failureShown_) {
+        readsTimer_ += engine().time.unscaledDeltaTime;
+        if (readsTimer_ > kReadTimeout) {
+            log::Error("Scene Load: the player data did not arrive in time");
+            ShowReadFailure();
+        }
+    }
     timer_ += engine().time.unscaledDeltaTime;
     float t = Clamp01(timer_);
     float p = op.progress;
@@ -165,6 +181,25 @@ void SceneLoader::LoadStep() {
         }
     }
     if (op.isDone && readsDone) routine_ = false;
+}
+
+void SceneLoader::ShowReadFailure() {
+    if (!routine_ || !startScene_ || isLoading <= 0) return;
+    failureShown_ = true;
+    if (failureText) failureText->text = kReadFailureMessage;
+    if (GameObject* panel = failurePanel.get()) panel->SetActive(true);
+}
+
+void SceneLoader::HideReadFailure() {
+    failureShown_ = false;
+    if (GameObject* panel = failurePanel.get()) panel->SetActive(false);
+}
+
+void SceneLoader::RetryReads() {
+    if (!failureShown_) return;
+    HideReadFailure();
+    readsTimer_ = 0;
+    if (retryLobbyReads) retryLobbyReads();
 }
 
 void SceneLoader::LoadSceneEnd(const std::string& sceneName) {
