@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/display_format.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
@@ -69,7 +70,7 @@ void GameOverPanel::OnGameOverPanel(bool isClear, int reward, int stageIndex) {
         Show(unitReward, false);
         fraction = Clamp01(clock / kClearSeconds);
     }
-    SetText(progressText, fmt::format("{}%", RoundToInt(fraction * 100)));
+    SetText(progressText, FormatPercentWhole(fraction * 100));
     if (Slider* bar = progressBar.get()) {
         engine()
             .tweens

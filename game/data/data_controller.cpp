@@ -60,6 +60,7 @@ void DataController::Awake() {
         SceneLoader::retryLobbyReads = [] {
             if (DataController* d = Instance.get()) d->RetryLoads();
         };
+        SceneLoader::changingFlag = &isLoading;
     } else {
         engine().Destroy(gameObject());
     }
@@ -72,6 +73,7 @@ void DataController::OnDestroy() {
     Instance.reset();
     SceneLoader::startLobbyReads = nullptr;
     SceneLoader::retryLobbyReads = nullptr;
+    SceneLoader::changingFlag = nullptr;
 }
 
 void DataController::SetSignedIn(const backend::LoginAnswer& answer) {

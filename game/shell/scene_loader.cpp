@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/display_format.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/text.h"
-#include "game/data/data_controller.h"
 #include "game/shell/resources.h"
 #include "game/shell/sound_manager.h"
 
@@ -19,12 +19,9 @@ namespace pk::game {
 Ref<SceneLoader> SceneLoader::instance;
 std::function<void()> SceneLoader::startLobbyReads;
 std::function<void()> SceneLoader::retryLobbyReads;
+bool* SceneLoader::changingFlag = nullptr;
 
 namespace {
-
-std::string Percent(float fraction) {
-    return fmt::format("{}%", RoundToInt(fraction * 100));
-}
 
 // The music that belongs to a scene; other scenes have none.
 void PlaySceneMusic(const std::string& sceneName) {
@@ -76,17 +73,16 @@ void SceneLoader::OnDestroy() {
 }
 
 bool SceneLoader::changing() const {
-    DataController* data = DataController::Instance.get();
-    return data ? data->isLoading : changingFallback_;
+    return changingFlag ? *changingFlag : changingFallback_;
 }
 
 void SceneLoader::SetChanging(bool on) {
-    if (DataController* data = DataController::Instance.get()) data->isLoading = on;
+    if (changingFlag) *changingFlag = on;
     changingFallback_ = on;
 }
 
 void SceneLoader::ShowProgress() {
-    if (progressText) progressText->text = Percent(shown_);
+    if (progressText) progressText->text = FormatP0(shown_);
 }
 
 void SceneLoader::LoadScene(const std::string& sceneName, bool startScene) {

@@ -35,6 +35,9 @@ class SceneLoader : public Component {
     // again only those that have not succeeded.
     static std::function<void()> startLobbyReads;
     static std::function<void()> retryLobbyReads;
+    // Installed by the data controller while it lives: its "a scene change is under way" flag.
+    // The shell sits below the data and never includes it; unset, the loader keeps its own.
+    static bool* changingFlag;
 
     // The loader: the kept one, else one found among the loaded objects, else a new copy of
     // the resource. Null only when the resource is missing (logged).
@@ -92,7 +95,7 @@ class SceneLoader : public Component {
     float timer_ = 0;
     float shown_ = 0;
     int sceneLoadedId_ = 0;
-    bool changingFallback_ = false;  // used when no data controller exists
+    bool changingFallback_ = false;  // used when no flag is hooked in
 };
 
 }  // namespace pk::game

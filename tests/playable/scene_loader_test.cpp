@@ -179,6 +179,24 @@ TEST(SceneLoader, TheLobbyEntryWaitsForTheFourReads) {
     EXPECT_GT(l.RunToEnd(), 0);
 }
 
+TEST(SceneLoader, TheDataControllerSeesEachChangeAndLeavesNoHookBehind) {
+    Loading l;
+    l.loader().LoadScene("Lobby", false);
+    EXPECT_TRUE(l.data->isLoading) << "the data controller sees the change under way";
+    ASSERT_GT(l.RunToEnd(), 0);
+    EXPECT_FALSE(l.data->isLoading);
+    l.engine.Destroy(l.data->gameObject());
+    l.Step();
+    EXPECT_EQ(SceneLoader::changingFlag, nullptr);
+    EXPECT_FALSE(SceneLoader::startLobbyReads);
+    // Without a data controller the loader keeps its own flag.
+    l.loader().LoadScene("InGame", false);
+    EXPECT_TRUE(l.loader().changing());
+    l.loader().LoadScene("Lobby", false);
+    ASSERT_GT(l.RunToEnd(), 0);
+    EXPECT_EQ(l.engine.scenes.activeSceneName(), "InGame");
+}
+
 TEST(SceneLoader, ReadsDoneEarlyStillRunUpToAHundred) {
     Loading l;
     l.loader().LoadScene("Lobby", true);
