@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/pointer_events.h"
 #include "engine/ui/rect_transform.h"
 #include "game/battle/drag_ui.h"

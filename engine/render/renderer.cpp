@@ -3,8 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/text.h"
 
 namespace pk {

@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "engine/core/engine.h"
-#include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/render/camera.h"
 #include "engine/render/draw_context.h"
-#include "engine/render/light2d.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/light2d.h"
+#include "engine/scene/sprite_renderer.h"
 
 namespace pk {
 

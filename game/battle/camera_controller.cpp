@@ -7,7 +7,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "game/battle/in_game_controller.h"
 
 namespace pk::game {

@@ -1,7 +1,7 @@
 #include "game/battle/hp_slider.h"
 
 #include "engine/core/game_object.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/slider.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hp_slider.h"

@@ -1,7 +1,7 @@
 #include "game/battle/light_control.h"
 
 #include "engine/core/engine.h"
-#include "engine/render/light2d.h"
+#include "engine/scene/light2d.h"
 
 namespace pk::game {
 

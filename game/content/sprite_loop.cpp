@@ -4,7 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/graphic.h"
 
 namespace pk::game {

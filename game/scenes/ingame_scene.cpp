@@ -2,9 +2,9 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/circle_collider2d.h"
-#include "engine/render/camera.h"
-#include "engine/render/light2d.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/light2d.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "game/battle/camera_controller.h"

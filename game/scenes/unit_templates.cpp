@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"

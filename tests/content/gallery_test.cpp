@@ -13,7 +13,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/app.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/sprite_renderer.h"
 #include "game/content/art.h"
 #include "game/content/gallery.h"
 #include "game/content/palette.h"

@@ -6,7 +6,7 @@
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/sprite_renderer.h"
 #include "game/content/art.h"
 #include "game/content/unit_rig.h"
 

@@ -12,7 +12,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/render/app.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"

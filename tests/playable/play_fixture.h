@@ -11,7 +11,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/finger_driver.h"
 #include "engine/ui/text.h"

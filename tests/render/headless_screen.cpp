@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "engine/core/log.h"
-#include "engine/render/camera.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/sprite_renderer.h"
 
 namespace pk::test {
 

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "engine/render/camera.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/sprite_renderer.h"
 #include "tests/render/headless_screen.h"
 
 namespace pk::test {

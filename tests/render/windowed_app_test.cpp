@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/app.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "tests/render/headless_screen.h"
 
 namespace pk::test {

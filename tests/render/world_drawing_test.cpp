@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "engine/render/camera.h"
-#include "engine/render/light2d.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/light2d.h"
+#include "engine/scene/sprite_renderer.h"
 #include "tests/render/headless_screen.h"
 
 namespace pk::test {

@@ -1,4 +1,4 @@
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 
 #include <vector>
 
