@@ -8,15 +8,33 @@ namespace pk::platform {
 
 StandInGamesSignIn::StandInGamesSignIn(std::string key, std::string playerId,
                                        int64_t codeLifetimeSeconds)
-    : key_(std::move(key)), playerId_(std::move(playerId)), lifetime_(codeLifetimeSeconds) {}
+    : key_(std::move(key)), playerId_(std::move(playerId)), lifetime_(codeLifetimeSeconds) {
+    // Already set up as a game would, so that backend tests can sign in straight away.
+    config_.requestServerAuthCode = true;
+    activated_ = true;
+}
+
+void StandInGamesSignIn::Initialize(const GamesSignInConfig& config) {
+    config_ = config;
+    activated_ = false;
+}
+
+void StandInGamesSignIn::SetDebugLog(bool on) {
+    debugLog_ = on;
+}
+
+void StandInGamesSignIn::Activate() {
+    activated_ = true;
+}
 
 void StandInGamesSignIn::Authenticate(std::function<void(bool success)> done) {
-    signedIn_ = key_.size() >= kMinGamesKeyBytes && !playerId_.empty();
+    ++authenticateCalls_;
+    signedIn_ = activated_ && key_.size() >= kMinGamesKeyBytes && !playerId_.empty();
     done(signedIn_);
 }
 
 std::string StandInGamesSignIn::ServerAuthCode() {
-    if (!signedIn_) return {};
+    if (!signedIn_ || !config_.requestServerAuthCode) return {};
     return IssueGamesAuthCode(key_, playerId_,
                               static_cast<int64_t>(std::time(nullptr)) + lifetime_);
 }

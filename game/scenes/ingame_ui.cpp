@@ -23,6 +23,7 @@
 #include "game/battle/in_game_ui_manager.h"
 #include "game/content/art.h"
 #include "game/scenes/ingame_scene.h"
+#include "game/scenes/ui_parts.h"
 #include "game/shell/resources.h"
 #include "game/shell/scene_loader.h"
 #include "game/shell/sound_manager.h"
@@ -37,26 +38,6 @@ constexpr int kCardSlots = 4;
 constexpr Vec2 kCardSize{216, 280};
 constexpr float kCardGap = 30;
 constexpr Vec2 kHpBarSize{96, 18};
-// Interface art is drawn at 4 canvas units per art pixel.
-constexpr float kArtScale = 4;
-
-const Color kInk = Color::Hex(0xf4f2ec);
-const Color kMuted = Color::Hex(0x9c9aae);
-const Color kGoldInk = Color::Hex(0xf8e070);
-const Color kManaInk = Color::Hex(0xa8dcf8);
-const Color kNight = Color::Hex(0x2a2434);
-
-// Plain layout helpers: one rectangle, a picture, a label, a button.
-GameObject* Rect(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot,
-                 Vec2 position, Vec2 size) {
-    GameObject* o = CreateUIObject(e, name, parent);
-    auto* rt = o->GetComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = anchor;
-    rt->pivot = pivot;
-    rt->anchoredPosition = position;
-    rt->sizeDelta = size;
-    return o;
-}
 
 // Shrinks a row laid out for the reference width, with its margins, so that it also fits a
 // screen narrower than 9:16.
@@ -71,71 +52,6 @@ class FitRowToWidth : public Component {
         gameObject()->localScale = {s, s};
     }
 };
-
-GameObject* Stretch(Engine& e, const std::string& name, GameObject* parent) {
-    GameObject* o = CreateUIObject(e, name, parent);
-    o->GetComponent<RectTransform>()->StretchToParent();
-    return o;
-}
-
-Image* Picture(GameObject* o, const SpriteRef& sprite, Color fallback = Color::White(),
-               bool raycast = false) {
-    auto* image = o->AddComponent<Image>();
-    image->sprite = sprite;
-    image->color = sprite ? Color::White() : fallback;
-    image->raycastTarget = raycast;
-    if (sprite && sprite->IsNineSlice()) {
-        image->type = Image::Type::Sliced;
-        image->sliceScale = kArtScale;
-    }
-    return image;
-}
-
-Image* Icon(Engine& e, const std::string& name, GameObject* parent, const SpriteRef& sprite,
-            Vec2 anchor, Vec2 position, float size, Color fallback) {
-    Image* image = Picture(Rect(e, name, parent, anchor, {0.5f, 0.5f}, position, {size, size}),
-                           sprite, fallback);
-    image->preserveAspect = true;
-    return image;
-}
-
-Text* Label(GameObject* o, const std::string& text, int fontSize, Color color,
-            TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = false) {
-    auto* label = o->AddComponent<Text>();
-    label->text = text;
-    label->fontSize = fontSize;
-    label->color = color;
-    label->alignment = alignment;
-    label->bold = bold;
-    label->wrap = false;
-    label->raycastTarget = false;
-    return label;
-}
-
-Text* Label(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 position,
-            Vec2 size, const std::string& text, int fontSize, Color color,
-            TextAnchor alignment = TextAnchor::MiddleCenter, bool bold = false) {
-    return Label(Rect(e, name, parent, anchor, {0.5f, 0.5f}, position, size), text, fontSize, color,
-                 alignment, bold);
-}
-
-Button* MakeButton(Engine& e, const std::string& name, GameObject* parent, Vec2 anchor, Vec2 pivot,
-                   Vec2 position, Vec2 size, bool primary) {
-    const GameArt& art = Art();
-    GameObject* o = Rect(e, name, parent, anchor, pivot, position, size);
-    Image* face = Picture(o, primary ? art.buttonPrimary : art.buttonSecondary,
-                          primary ? Color::Hex(0x2f5cc0) : Color::Hex(0x464058), true);
-    auto* button = o->AddComponent<Button>();
-    button->targetGraphic = face;
-    if (art.buttonPrimaryPressed && art.buttonSecondaryPressed) {
-        button->transition = Selectable::Transition::SpriteSwap;
-        button->spriteState.pressedSprite =
-            primary ? art.buttonPrimaryPressed : art.buttonSecondaryPressed;
-        button->spriteState.disabledSprite =
-            primary ? art.buttonPrimaryDisabled : art.buttonSecondaryDisabled;
-    }
-    return button;
-}
 
 void ClickSound(Button* button, InGameUIManager* ui, int sound) {
     Ref<InGameUIManager> target = ui;

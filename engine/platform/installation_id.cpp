@@ -1,0 +1,94 @@
+#include "engine/platform/installation_id.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/platform/secure_random.h"
+
+namespace pk::platform {
+namespace {
+
+constexpr size_t kIdBytes = 16;
+constexpr size_t kMaxFileBytes = 256;  // anything longer is not ours
+
+bool IsId(const std::string& text) {
+    if (text.size() != kIdBytes * 2) return false;
+    for (char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+}  // namespace
+
+InstallationIdFile ReadInstallationId(const std::string& path) {
+    namespace fs = std::filesystem;
+    InstallationIdFile out;
+    std::error_code ec;
+    if (!fs::exists(path, ec) && !ec) return out;
+
+    out.state = InstallationIdFile::State::Damaged;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        out.reason = "it cannot be read";
+        return out;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string content = text.str();
+    if (content.size() > kMaxFileBytes) {
+        out.reason = "it is too long";
+        return out;
+    }
+    while (!content.empty() && (content.back() == '\n' || content.back() == '\r'))
+        content.pop_back();
+    if (!IsId(content)) {
+        out.reason = "it does not hold an identifier";
+        return out;
+    }
+    out.state = InstallationIdFile::State::Found;
+    out.id = content;
+    return out;
+}
+
+bool CreateInstallationId(const std::string& path, std::string& id, std::string& error) {
+    namespace fs = std::filesystem;
+    std::string fresh;
+    try {
+        fresh = SecureRandomHex(kIdBytes);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    std::error_code ec;
+    fs::path target(path);
+    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+    if (fs::exists(target, ec)) {
+        fs::rename(target, path + ".damaged", ec);
+        if (ec) {
+            error = "cannot move the old file aside: " + ec.message();
+            return false;
+        }
+    }
+    std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << fresh << '\n';
+        out.flush();
+        if (!out) {
+            error = "cannot write " + temporary;
+            return false;
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        error = "cannot write " + path;
+        return false;
+    }
+    id = fresh;
+    return true;
+}
+
+}  // namespace pk::platform

@@ -1,0 +1,36 @@
+#include "game/login/development_account.h"
+
+#include "engine/core/log.h"
+#include "engine/platform/installation_id.h"
+
+namespace pk::game {
+
+DevelopmentAccount::Answer DevelopmentAccount::Next(bool loggedInBefore) {
+    if (!setting.empty()) return {setting, {}};
+
+    using State = platform::InstallationIdFile::State;
+    platform::InstallationIdFile file = platform::ReadInstallationId(filePath);
+    if (file.state == State::Found) return {file.id, {}};
+
+    bool needsConsent = file.state == State::Damaged || loggedInBefore;
+    if (needsConsent && !confirmNew_) {
+        confirmNew_ = true;
+        if (file.state == State::Damaged) {
+            log::Warning("The account file " + filePath + " is damaged: " + file.reason);
+            return {{}, kDamagedText};
+        }
+        log::Warning("The account file " + filePath + " is missing");
+        return {{}, kMissingText};
+    }
+    confirmNew_ = false;
+
+    std::string id, error;
+    if (!platform::CreateInstallationId(filePath, id, error)) {
+        log::Warning("Cannot write the account file: " + error);
+        return {{}, kWriteFailedText};
+    }
+    log::Info("A new account file was made: " + filePath);
+    return {id, {}};
+}
+
+}  // namespace pk::game
