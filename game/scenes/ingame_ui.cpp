@@ -205,8 +205,8 @@ Template HpBarTemplate(const char* name, bool friendly) {
                         Picture(bar, art.hpFrame, Color::Hex(0x1a1022));
                         GameObject* area = Stretch(e, "Fill Area", bar);
                         auto* areaRect = area->GetComponent<RectTransform>();
-                        areaRect->SetOffsetMin({kArtScale, kArtScale});
-                        areaRect->SetOffsetMax({-kArtScale, -kArtScale});
+                        areaRect->SetOffsetMin({kUiSliceScale, kUiSliceScale});
+                        areaRect->SetOffsetMax({-kUiSliceScale, -kUiSliceScale});
                         GameObject* fill = Stretch(e, "Fill", area);
                         Picture(fill, friendly ? art.hpFillFriend : art.hpFillFoe,
                                 friendly ? Color::Hex(0x76b44a) : Color::Hex(0xd84444));
@@ -253,8 +253,8 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
     GameObject* track = Rect(e, "Progress Bar", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -500}, {760, 48});
     Picture(track, art.hpFrame, Color::Hex(0x1a1022));
     GameObject* area = Stretch(e, "Fill Area", track);
-    area->GetComponent<RectTransform>()->SetOffsetMin({kArtScale, kArtScale});
-    area->GetComponent<RectTransform>()->SetOffsetMax({-kArtScale, -kArtScale});
+    area->GetComponent<RectTransform>()->SetOffsetMin({kUiSliceScale, kUiSliceScale});
+    area->GetComponent<RectTransform>()->SetOffsetMax({-kUiSliceScale, -kUiSliceScale});
     GameObject* fill = Stretch(e, "Fill", area);
     Picture(fill, art.hpFillFriend, Color::Hex(0xdca02a));
     auto* bar = track->AddComponent<Slider>();
