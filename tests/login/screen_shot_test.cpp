@@ -8,7 +8,6 @@
 #include <regex>
 
 #include "engine/core/log.h"
-#include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
