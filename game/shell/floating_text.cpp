@@ -1,10 +1,13 @@
 #include "game/shell/floating_text.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/utf8.h"
 
 namespace pk::game {
 
@@ -13,10 +16,15 @@ void FloatingText::MakeFloatingText(const std::string& msg) {
         log::Warning("Floating Text: no parent or template for \"" + msg + "\"");
         return;
     }
+    if (GameObject* old = shown_.get(); old && !old->destroyPending()) engine().Destroy(old);
     GameObject* copy = engine().Instantiate(textTemplate, parentObject.get());
     if (Text* label = copy->GetComponentInChildren<Text>(true)) label->text = msg;
-    if (auto* motion = copy->GetComponent<FloatingTextMotion>()) motion->life = driftTime;
+    if (auto* motion = copy->GetComponent<FloatingTextMotion>()) {
+        motion->life = driftTime;
+        motion->FitToText();
+    }
     engine().Destroy(copy, driftTime);
+    shown_ = copy;
 }
 
 void FloatingText::Start() {
@@ -31,6 +39,30 @@ void FloatingText::OnEnable() {
 void FloatingText::OnDisable() {
     if (sceneLoadedId_) engine().scenes.UnsubscribeSceneLoaded(sceneLoadedId_);
     sceneLoadedId_ = 0;
+}
+
+void FloatingTextMotion::FitToText() {
+    auto* rect = GetComponent<RectTransform>();
+    Text* label = gameObject()->GetComponentInChildren<Text>(true);
+    if (!rect || !label) return;
+    label->wrap = false;
+    float room = maxWidth - 2 * padding;
+    float width = Text::MeasureText(label->text, label->fontSize, 0).x;
+    if (width > room && width > 0) {
+        // Font widths scale with the size: one step down to the size that fits.
+        label->fontSize = std::max(smallestFont, int(label->fontSize * room / width));
+        width = Text::MeasureText(label->text, label->fontSize, 0).x;
+    }
+    if (width > room) {
+        // Still too long at the smallest size: cut it short rather than spill.
+        std::u32string text = DecodeUtf8(label->text);
+        while (!text.empty() && width > room) {
+            text.pop_back();
+            label->text = EncodeUtf8(text) + "…";
+            width = Text::MeasureText(label->text, label->fontSize, 0).x;
+        }
+    }
+    rect->sizeDelta.x = std::clamp(width + 2 * padding, minWidth, maxWidth);
 }
 
 void FloatingTextMotion::Update() {
