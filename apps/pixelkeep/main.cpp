@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/render/app.h"
+
+#include "apps/sim/deploy_policy.h"
 
 #include "game/content/gallery.h"
 #include "game/scenes/game_scenes.h"
@@ -90,7 +93,7 @@ void PrintFrameTimes(std::vector<double> ms, const Size& size) {
 int main(int argc, char** argv) {
     CLI::App cli{"Pixel Keep"};
     bool headless = false, gallery = false;
-    std::string sizeText = "540x960", screenshot, scene, formation, server;
+    std::string sizeText = "540x960", screenshot, scene, formation, server, autoplay;
     int frames = 0, stage = 0, benchFrames = 0;
     uint64_t seed = 1;
     cli.add_flag("--headless", headless, "no window and no sound: draw off-screen");
@@ -109,6 +112,9 @@ int main(int argc, char** argv) {
                    "data in the data folder");
     cli.add_option("--bench-frames", benchFrames, "headless: time this many frames and exit")
         ->check(CLI::PositiveNumber);
+    cli.add_option("--autoplay", autoplay,
+                   "the simulator's player plays the battle: default, or stress (a packed crowd)")
+        ->check(CLI::IsMember({"default", "stress"}));
     CLI11_PARSE(cli, argc, argv);
 
     Size size;
@@ -150,8 +156,13 @@ int main(int argc, char** argv) {
         return screenshot.empty() || SaveFrame(app, screenshot) ? 0 : 1;
     }
 
+    std::unique_ptr<pk::game::DeployPolicy> player;
+    if (!autoplay.empty())
+        player = std::make_unique<pk::game::DeployPolicy>(
+            autoplay == "stress" ? pk::game::Policy::Stress : pk::game::Policy::Default, seed, 40);
     bool saved = true;
     app.Run(engine, frames, [&](int frame) {
+        if (player) player->Act(engine);
         if (!screenshot.empty() && frame == frames) saved = SaveFrame(app, screenshot);
     });
     return saved ? 0 : 1;

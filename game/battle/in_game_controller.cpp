@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
-#include "engine/scene/camera.h"
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hp_slider.h"
@@ -86,10 +85,7 @@ void InGameController::LevelUp() {
 HPSlider* InGameController::GetHPBar(bool isFriendly, GameObject* unit) {
     const Template& bar = isFriendly ? friendlyHPBar : enemyHPBar;
     if (!bar || !canvas || !unit) return nullptr;
-    Vec2 screen = unit->position();
-    if (Camera* cam = Camera::main()) screen = cam->WorldToScreenPoint(unit->position());
-    GameObject* copy =
-        engine().Instantiate(bar, screen + Vec2{0, kHPBarOffsetPixels}, 0, canvas.get());
+    GameObject* copy = engine().Instantiate(bar, canvas.get());
     HPSlider* slider = copy->GetComponent<HPSlider>();
     if (slider) slider->SetTranform(unit);
     return slider;

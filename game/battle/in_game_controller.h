@@ -26,7 +26,6 @@ class InGameController : public Component {
     static constexpr int kStartGold = 50;
     static constexpr int kStartUnitCount = 4;
     static constexpr int kUnitPriceStep = 25;  // the cap raise costs maxUnitCount × this
-    static constexpr float kHPBarOffsetPixels = 160;
 
     bool gameState = false;  // running
     float time = 0;          // battle clock, seconds
@@ -51,7 +50,8 @@ class InGameController : public Component {
     void GameOver();
     // Raises the unit cap by one for maxUnitCount × 25 gold, if affordable.
     void LevelUp();
-    // Makes the HP bar that follows this unit; null when the scene has no bar templates.
+    // Makes the HP bar that follows this unit, placed by the bar's own rule; null when the
+    // scene has no bar templates.
     HPSlider* GetHPBar(bool isFriendly, GameObject* unit);
     void SetPause(bool gameState);
 

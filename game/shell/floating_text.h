@@ -39,13 +39,13 @@ class FloatingText : public Component {
 // smaller, so it never wraps or spills out.
 class FloatingTextMotion : public Component {
   public:
-    float life = 1;          // seconds until fully faded
-    float drift = 120;       // canvas units per second upwards
-    float popTime = 0.1f;    // seconds of the entry
-    float padding = 56;      // canvas units between the text and each side of the banner
-    float minWidth = 360;    // canvas units
-    float maxWidth = 1000;   // canvas units
-    int smallestFont = 24;   // canvas units
+    float life = 1;         // seconds until fully faded
+    float drift = 120;      // canvas units per second upwards
+    float popTime = 0.1f;   // seconds of the entry
+    float padding = 56;     // canvas units between the text and each side of the banner
+    float minWidth = 360;   // canvas units
+    float maxWidth = 1000;  // canvas units
+    int smallestFont = 24;  // canvas units
 
     // Sizes the banner (this object's rectangle) and the label for the label's text.
     void FitToText();
