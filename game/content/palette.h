@@ -24,7 +24,7 @@ namespace pal {
 
 constexpr Rgba8 kClear{0, 0, 0, 0};
 constexpr Rgba8 kOutline = Hex(0x1a1022);
-constexpr Rgba8 kShadow = Hex(0x1a1022, 90);
+constexpr Rgba8 kShadow = Hex(0x1a1022, 120);
 
 // Neutrals: night to white.
 constexpr Rgba8 kNight = Hex(0x2a2434);
@@ -98,6 +98,8 @@ constexpr Ramp kRedRamp{kCoral, kRed, kCrimson};
 // Side accents: index 0 the player's side, 1 the enemy.
 constexpr Ramp kFriendAccent{kIce, kSky, kBlue};
 constexpr Ramp kFoeAccent{kCoral, kRed, kCrimson};
+// The ring around an enemy's figure.
+constexpr Rgba8 kFoeRim = kRed;
 constexpr Ramp SideAccent(int side) {
     return side == 0 ? kFriendAccent : kFoeAccent;
 }

@@ -147,14 +147,15 @@ const Look& LookOf(int unitNumber) {
     static const Ramp kMageRobe{kCyan, kTeal, kPine};
     static const Ramp kIceMagic{kWhite, kIce, kSky};
     static const Ramp kFur{kSand, kTan, kBrown};
-    static const Ramp kHunterShirt{kLeaf, kMoss, kPine};
+    static const Ramp kPadding{kSand, kTan, kWood};
+    static const Ramp kMustard{kGold, kBronze, kUmber};
     static const Look kLooks[kUnitKindCount] = {
         // 1 swordsman: open helm, mail shirt and tabard, sword and round shield.
         {kSwordsmanHead, kSteel, kIron, kDarkLeather, kSkinRamp, kIron, kDarkLeather, kDarkLeather,
          kIceMagic, kGold, Weapon::Sword, Shield::Round, kTabard | kEmblem, false, false, false,
          true},
-        // 2 spearman: kettle hat, padded coat, long spear with a pennant.
-        {kSpearmanHead, kIron, kIron, kDarkLeather, kSkinRamp, kLeather, kIron, kDarkLeather,
+        // 2 spearman: kettle hat, light padded coat, long spear with a pennant.
+        {kSpearmanHead, kIron, kIron, kDarkLeather, kSkinRamp, kPadding, kIron, kDarkLeather,
          kIceMagic, kGold, Weapon::Spear, Shield::None, kSash},
         // 3 archer: green hood, short cape, bow and quiver.
         {kArcherHead, kForest, kForest, kLeather, kSkinRamp, kForest, kLeather, kDarkLeather,
@@ -168,18 +169,18 @@ const Look& LookOf(int unitNumber) {
         // 6 priest: white cowl and robe, holy staff.
         {kPriestHead, kCloth, kCloth, kLeather, kSkinRamp, kCloth, kCloth, kLeather, kGoldRamp,
          kGold, Weapon::HolyStaff, Shield::None, kSash, true},
-        // 7 crossbowman: mail coif under a leather cap, crossbow.
-        {kCrossbowHead, kIron, kDarkLeather, kDarkLeather, kSkinRamp, kDarkLeather, kIron,
-         kDarkLeather, kIceMagic, kGold, Weapon::Crossbow, Shield::None, kTabard, false, false,
-         true},
+        // 7 crossbowman: mail coif under a leather cap, mustard jacket, crossbow.
+        {kCrossbowHead, kIron, kDarkLeather, kDarkLeather, kSkinRamp, kMustard, kIron, kDarkLeather,
+         kIceMagic, kGold, Weapon::Crossbow, Shield::None, kTabard, false, false, true},
         // 8 berserker: horned helm, red beard, bare chest, great axe.
         {kBerserkerHead, kIron, kIron, kGinger, kSkinRamp, kSkinRamp, kDarkLeather, kFur, kEmber,
          kGold, Weapon::Axe, Shield::None, kSash, false, true, false, false, true},
         // 9 warlock: dark hood with glowing eyes, dark robe, skull staff.
         {kWarlockHead, kDarkRobe, kDarkRobe, kDarkLeather, kSkinRamp, kDarkRobe, kDarkRobe, kShade,
          kVioletRamp, kGold, Weapon::SkullStaff, Shield::None, kSash, true},
-        // 10 hunter: fur cap with a feather, leather vest, longbow.
-        {kHunterHead, kLeather, kLeather, kDarkLeather, kTanSkin, kHunterShirt, kDarkLeather,
+        // 10 hunter: fur cap with a feather, leather vest, longbow (brown, where the archer is
+        // green).
+        {kHunterHead, kLeather, kLeather, kDarkLeather, kTanSkin, kLeather, kDarkLeather,
          kDarkLeather, kIceMagic, kYellow, Weapon::Longbow, Shield::None, kSash, false, false,
          true},
         // 11 paladin: winged golden helm, plate and cape, hammer and kite shield.
@@ -274,10 +275,12 @@ Pose MakePose(Grip g, AnimState s, int f) {
             break;
         }
         case AnimState::Walk: {
-            static constexpr int kFront[4] = {-3, 0, 2, 0}, kBack[4] = {2, 0, -3, 0};
-            static constexpr int kSwing[4] = {1, 0, -1, 0};
+            // Long strides and a forward lean, so that walking reads apart from standing.
+            static constexpr int kFront[4] = {-4, 0, 3, 0}, kBack[4] = {3, 0, -4, 0};
+            static constexpr int kSwing[4] = {2, 0, -2, 0};
             p.frontFoot = kFront[f], p.backFoot = kBack[f];
             p.dy = (f % 2) ? -1 : 0;
+            p.dx = -1;
             p.backLift = f == 1, p.frontLift = f == 3;
             p.weaponHand.x += kSwing[f];
             p.otherHand.x -= kSwing[f];
@@ -293,10 +296,10 @@ Pose MakePose(Grip g, AnimState s, int f) {
             } else {
                 static constexpr Vec2 kHand[4] = {{1, -3}, {-4, -1}, {-5, 3}, {-3, 4}};
                 static constexpr float kAngle[4] = {200, 110, 55, 120};
-                static constexpr int kLean[4] = {1, -1, -2, 0};
+                static constexpr int kLean[4] = {2, -1, -3, -1};
                 p.weaponHand = kHand[f], p.weapon = kAngle[f], p.dx = kLean[f];
                 p.swoosh = f == 1 ? 1 : f == 2 ? 2 : 0;
-                p.frontFoot = f == 2 ? -2 : 0;
+                p.frontFoot = f == 2 ? -3 : f == 1 ? -1 : 0;
             }
             break;
         }
@@ -348,8 +351,8 @@ class FigurePainter {
     FigurePainter(const Look& look, const Ramp& accent, const Pose& pose)
         : k_(look), accent_(accent), p_(pose), grip_(GripOf(look.weapon)) {}
 
-    // The figure without shadow or effects, outlined.
-    PixelImage Figure() {
+    // The figure without shadow or effects, outlined; standing figures also get the rim, if any.
+    PixelImage Figure(Rgba8 rim = pal::kClear) {
         PixelImage img(kUnitFrameSize, kUnitFrameSize);
         Canvas c(img);
         if (k_.accents & kCape) Cape(c);
@@ -365,6 +368,7 @@ class FigurePainter {
         if (p_.whiten > 0) c.Tint(pal::kWhite, p_.whiten);
         if (p_.fall > 0) img = Fallen(img);
         Canvas(img).Outline(pal::kOutline);
+        if (rim.a && p_.fall <= 0) Canvas(img).Outline(rim);
         if (p_.fade < 1) Canvas(img).Fade(p_.fade);
         return img;
     }
@@ -702,7 +706,8 @@ PixelImage PaintUnitFrame(int unitNumber, int side, AnimState state, int frame) 
     Canvas c(out);
     float shadow = pose.fall > 60 ? 9.0f : 6.0f;
     c.Ellipse(16, 28.5f, shadow, 1.8f, pal::kShadow);
-    c.Blit(painter.Figure(), 0, 0);
+    // The enemy's figure (side 1) is ringed in its side's colour, so foes read apart at a glance.
+    c.Blit(painter.Figure(side != 0 ? pal::kFoeRim : pal::kClear), 0, 0);
     if (state != AnimState::Death) painter.Effects(c);
     return out;
 }

@@ -83,15 +83,32 @@ TEST_P(EveryKind, DeathEndsLyingAndStandingIsUpright) {
     EXPECT_GT(standing.height(), lying.height());
 }
 
-TEST_P(EveryKind, SidesDifferOnlyInColour) {
+// The enemy is the same figure in its side's colours, ringed in red while it stands; a fallen
+// enemy keeps the plain silhouette.
+TEST_P(EveryKind, TheEnemyIsTheSameFigureRingedInRed) {
     const int n = GetParam();
     for (int s = 0; s < kAnimStateCount; ++s) {
-        PixelImage friendFrame = Pixels(UnitFrames(n, AnimState(s), kSideFriend)[1]);
-        PixelImage foeFrame = Pixels(UnitFrames(n, AnimState(s), kSideFoe)[1]);
-        EXPECT_GE(Differing(friendFrame, foeFrame), 3)
-            << "no side accent in " << AnimStateName(AnimState(s));
-        for (size_t i = 0; i < friendFrame.pixels.size(); ++i)
-            ASSERT_EQ(friendFrame.pixels[i].a, foeFrame.pixels[i].a) << "silhouettes differ";
+        const AnimState state = AnimState(s);
+        const int f = state == AnimState::Death ? 3 : 1;  // death: the body on the ground
+        PixelImage friendFrame = Pixels(UnitFrames(n, state, kSideFriend)[f]);
+        PixelImage foeFrame = Pixels(UnitFrames(n, state, kSideFoe)[f]);
+        if (state != AnimState::Death) {
+            EXPECT_GE(Differing(friendFrame, foeFrame), 3)
+                << "no side accent in " << AnimStateName(state);
+        }
+        int rim = 0;
+        for (size_t i = 0; i < friendFrame.pixels.size(); ++i) {
+            const Rgba8 f = friendFrame.pixels[i], e = foeFrame.pixels[i];
+            if (f.a == e.a) continue;
+            // Only empty ground or the soft shadow under the feet turns into the ring.
+            ASSERT_LT(f.a, 255) << "the enemy lost part of the figure in " << AnimStateName(state);
+            // Effects (a sword's arc, a spell's halo) may pass over parts of the ring.
+            rim += e == pal::kFoeRim;
+        }
+        if (state == AnimState::Death)
+            EXPECT_EQ(rim, 0) << "a fallen enemy keeps the plain silhouette";
+        else
+            EXPECT_GE(rim, 40) << "no ring around the enemy in " << AnimStateName(state);
     }
 }
 
