@@ -9,8 +9,8 @@
 #include "backend/service/name_rules.h"
 #include "backend/service/receipt_verifier.h"
 #include "backend/store/random_id.h"
-#include "engine/platform/games_auth_code.h"
-#include "engine/platform/hex.h"
+#include "common/games_auth_code.h"
+#include "common/hex.h"
 
 namespace pk::backend {
 namespace {
@@ -22,7 +22,7 @@ std::string Sha256Hex(std::string_view text) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr);
-    return platform::ToHex(digest, length);
+    return ToHex(digest, length);
 }
 
 bool IsSessionToken(std::string_view token) {
@@ -146,12 +146,11 @@ LoginAnswer Service::LoginWithDeviceId(const LoginWithDeviceIdRequest& request) 
 }
 
 LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest& request) {
-    if (settings_.gamesSignInKey.size() < platform::kMinGamesKeyBytes) {
+    if (settings_.gamesSignInKey.size() < kMinGamesKeyBytes) {
         Fail(ErrorCode::FeatureDisabled,
              "games sign-in is not set up on this server (no games sign-in key)");
     }
-    auto playerId =
-        platform::VerifyGamesAuthCode(settings_.gamesSignInKey, request.authCode, clock_());
+    auto playerId = VerifyGamesAuthCode(settings_.gamesSignInKey, request.authCode, clock_());
     if (!playerId) {
         Fail(ErrorCode::InvalidAuthCode,
              "the games sign-in authorisation code is not valid or has expired; sign in again");

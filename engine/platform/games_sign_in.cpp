@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "engine/platform/games_auth_code.h"
+#include "common/games_auth_code.h"
 
 namespace pk::platform {
 

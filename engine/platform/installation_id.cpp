@@ -5,7 +5,7 @@
 #include <sstream>
 #include <system_error>
 
-#include "engine/platform/secure_random.h"
+#include "common/secure_random.h"
 
 namespace pk::platform {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "backend/api/operations.h"
 #include "backend/store/sql_connection.h"
-#include "engine/platform/games_auth_code.h"
+#include "common/games_auth_code.h"
 #include "engine/platform/games_sign_in.h"
 #include "tests/backend/backend_fixture.h"
 
@@ -43,7 +43,7 @@ TEST_P(LoginTest, EachKindCreatesTheAccountOnceAndFindsItAgain) {
     const Case cases[] = {
         {kCustom, "customId", "1234"},
         {kDevice, "deviceId", "device-abc"},
-        {kGames, "authCode", platform::IssueGamesAuthCode(kGamesKey, "g-player-1", Now() + 300)},
+        {kGames, "authCode", IssueGamesAuthCode(kGamesKey, "g-player-1", Now() + 300)},
     };
     std::set<std::string> accounts;
     for (const Case& c : cases) {
@@ -82,13 +82,13 @@ TEST_P(LoginTest, RefusedLogins) {
     other["titleId"] = "another-game";
     EXPECT_TRUE(IsError(Post(kCustom, other), ErrorCode::InvalidTitleId));
     // Games codes: another key, expired, altered, garbage.
-    std::string good = platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() + 300);
+    std::string good = IssueGamesAuthCode(kGamesKey, "g-player", Now() + 300);
     std::string altered = good;
     altered.replace(altered.find("g-player"), 8, "g-playe2");
     for (const std::string& code :
-         {platform::IssueGamesAuthCode("some-other-key-0123456789", "g-player", Now() + 300),
-          platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() - 1),
-          platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() + 2 * 3600), altered,
+         {IssueGamesAuthCode("some-other-key-0123456789", "g-player", Now() + 300),
+          IssueGamesAuthCode(kGamesKey, "g-player", Now() - 1),
+          IssueGamesAuthCode(kGamesKey, "g-player", Now() + 2 * 3600), altered,
           std::string("not a code")}) {
         EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::InvalidAuthCode))
             << code;
@@ -119,7 +119,7 @@ TEST_P(LoginTest, TheGamesSignInStandInSignsPlayersIn) {
 TEST_P(LoginTest, GamesSignInIsOffWithoutItsKey) {
     settings_.gamesSignInKey.clear();
     StartBackend();
-    std::string code = platform::IssueGamesAuthCode(kGamesKey, "g-player", Now() + 300);
+    std::string code = IssueGamesAuthCode(kGamesKey, "g-player", Now() + 300);
     EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::FeatureDisabled));
 }
 

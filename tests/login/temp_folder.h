@@ -5,15 +5,14 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/secure_random.h"
+#include "common/secure_random.h"
 
 namespace pk::game::testing {
 
 class TempFolder {
   public:
     TempFolder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("pk-login-" + platform::SecureRandomHex(6))) {
+        : path_(std::filesystem::temp_directory_path() / ("pk-login-" + SecureRandomHex(6))) {
         std::filesystem::create_directories(path_);
     }
     ~TempFolder() {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-namespace pk::platform {
+namespace pk {
 
 inline std::string ToHex(const unsigned char* bytes, size_t size) {
     static const char kDigits[] = "0123456789abcdef";
@@ -16,4 +16,4 @@ inline std::string ToHex(const unsigned char* bytes, size_t size) {
     return out;
 }
 
-}  // namespace pk::platform
+}  // namespace pk

@@ -1,5 +1,5 @@
-#include "engine/platform/games_auth_code.h"
-#include "engine/platform/hex.h"
+#include "common/games_auth_code.h"
+#include "common/hex.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -8,7 +8,7 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace pk::platform {
+namespace pk {
 namespace {
 
 constexpr std::string_view kPrefix = "pkgs1.";
@@ -73,4 +73,4 @@ std::optional<std::string> VerifyGamesAuthCode(std::string_view key, std::string
     return std::string(playerId);
 }
 
-}  // namespace pk::platform
+}  // namespace pk

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pk::platform {
+namespace pk {
 
 inline constexpr size_t kMinGamesKeyBytes = 16;
 inline constexpr int64_t kMaxGamesCodeLifetime = 3600;  // seconds
@@ -23,4 +23,4 @@ std::string IssueGamesAuthCode(std::string_view key, std::string_view playerId, 
 std::optional<std::string> VerifyGamesAuthCode(std::string_view key, std::string_view code,
                                                int64_t now);
 
-}  // namespace pk::platform
+}  // namespace pk

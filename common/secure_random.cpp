@@ -1,13 +1,13 @@
-#include "engine/platform/secure_random.h"
+#include "common/secure_random.h"
 
 #include <openssl/rand.h>
 
 #include <stdexcept>
 #include <vector>
 
-#include "engine/platform/hex.h"
+#include "common/hex.h"
 
-namespace pk::platform {
+namespace pk {
 
 std::string SecureRandomHex(size_t bytes) {
     std::vector<unsigned char> buffer(bytes);
@@ -16,4 +16,4 @@ std::string SecureRandomHex(size_t bytes) {
     return ToHex(buffer.data(), buffer.size());
 }
 
-}  // namespace pk::platform
+}  // namespace pk
