@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
     app.add_option("--content", content,
                    "seed a database without title data and catalog from this content folder");
     app.add_flag("--quiet", quiet, "no log line per request");
+    app.add_flag("--share-port", options.sharePort,
+                 "let other servers listen on the same port (each takes part of the connections)");
     CLI11_PARSE(app, argc, argv);
     options.logRequests = !quiet;
 

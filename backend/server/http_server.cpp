@@ -36,14 +36,16 @@ HttpServer::HttpServer(const Dispatcher& dispatcher, ServerOptions options, Log 
     // Small request-answer exchanges: without this each answer can wait for a delayed ACK.
     s.set_tcp_nodelay(true);
     s.set_socket_options([this](socket_t sock) {
-        httplib::default_socket_options(sock);
+        int on = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        if (options_.sharePort) setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
         listenSocket_ = sock;
     });
 
     s.Post(R"(/(v1|admin)/[A-Za-z]+)", [this](const httplib::Request& req, httplib::Response& res) {
-        Reply reply =
-            dispatcher_.Handle(req.path, req.get_header_value(op::kSessionHeader.data()),
-                               req.get_header_value(op::kOperatorHeader.data()), req.body);
+        Reply reply = dispatcher_.Handle(req.path, req.get_header_value(op::kSessionHeader.data()),
+                                         req.get_header_value(op::kOperatorHeader.data()), req.body,
+                                         req.remote_addr);
         res.status = reply.status;
         res.set_content(reply.body, kJson);
     });
@@ -105,7 +107,9 @@ int HttpServer::Bind() {
                    : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
     if (port <= 0) {
         throw std::runtime_error("cannot listen on " + options_.host + ":" +
-                                 std::to_string(options_.port));
+                                 std::to_string(options_.port) +
+                                 " (is another program, or another server, using the port?"
+                                 " --share-port lets servers share one on purpose)");
     }
     // httplib listens with a backlog of 5: a burst of new connections (every client of a game
     // event at once) would overflow it and stall in SYN retries. Listening again only raises

@@ -24,6 +24,9 @@ struct ServerOptions {
     size_t maxBodyBytes = limits::kBodyBytes;
     int readTimeoutSeconds = 10;
     bool logRequests = true;
+    // Lets several servers listen on one port (SO_REUSEPORT), each taking a share of the new
+    // connections. Off, a port already in use is an error at start.
+    bool sharePort = false;
 };
 
 class HttpServer {

@@ -6,10 +6,11 @@
 namespace pk::backend {
 
 template <class Request, class Answer>
-void Dispatcher::Public(std::string_view path, Answer (Service::*call)(const Request&)) {
+void Dispatcher::Public(std::string_view path,
+                        Answer (Service::*call)(const Request&, std::string_view clientAddress)) {
     routes_[std::string(path)] = [this, call](std::string_view, std::string_view,
-                                              std::string_view body) {
-        return ToJson((service_.*call)(ParseBody<Request>(body)));
+                                              std::string_view body, std::string_view address) {
+        return ToJson((service_.*call)(ParseBody<Request>(body), address));
     };
 }
 
@@ -17,7 +18,7 @@ template <class Request, class Answer>
 void Dispatcher::Player(std::string_view path,
                         Answer (Service::*call)(const Caller&, const Request&)) {
     routes_[std::string(path)] = [this, call](std::string_view token, std::string_view,
-                                              std::string_view body) {
+                                              std::string_view body, std::string_view) {
         // Who calls before what they send: an anonymous caller learns nothing from the checks.
         Caller caller = service_.Authenticate(token);
         return ToJson((service_.*call)(caller, ParseBody<Request>(body)));
@@ -27,8 +28,8 @@ void Dispatcher::Player(std::string_view path,
 template <class Request, class Answer>
 void Dispatcher::Operator(std::string_view path, Answer (Service::*call)(const Request&)) {
     routes_[std::string(path)] = [this, call](std::string_view, std::string_view key,
-                                              std::string_view body) {
-        service_.CheckOperatorKey(key);
+                                              std::string_view body, std::string_view address) {
+        service_.CheckOperatorKey(key, address);
         return ToJson((service_.*call)(ParseBody<Request>(body)));
     };
 }
@@ -60,7 +61,8 @@ Reply Dispatcher::ErrorReply(const Error& error) {
 }
 
 Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
-                         std::string_view operatorKey, std::string_view body) const {
+                         std::string_view operatorKey, std::string_view body,
+                         std::string_view clientAddress) const {
     auto route = routes_.find(std::string(path));
     if (route == routes_.end()) {
         return ErrorReply(
@@ -72,7 +74,7 @@ Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
                         "the request is larger than " + std::to_string(maxBodyBytes_) + " bytes"));
     }
     try {
-        return Reply{200, route->second(sessionToken, operatorKey, body).dump()};
+        return Reply{200, route->second(sessionToken, operatorKey, body, clientAddress).dump()};
     } catch (const ApiError& e) {
         return ErrorReply(e.ToError());
     } catch (const SqlError& e) {

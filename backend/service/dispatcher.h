@@ -20,16 +20,19 @@ class Dispatcher {
     using ErrorLog = std::function<void(const std::string& line)>;
     Dispatcher(Service& service, ErrorLog logError, size_t maxBodyBytes = limits::kBodyBytes);
 
+    // clientAddress: the caller's network address (empty in process), for the per-address
+    // limits of logins and operator keys.
     Reply Handle(std::string_view path, std::string_view sessionToken, std::string_view operatorKey,
-                 std::string_view body) const;
+                 std::string_view body, std::string_view clientAddress = {}) const;
 
     static Reply ErrorReply(const Error& error);
 
   private:
     using Route = std::function<Json(std::string_view token, std::string_view operatorKey,
-                                     std::string_view body)>;
+                                     std::string_view body, std::string_view clientAddress)>;
     template <class Request, class Answer>
-    void Public(std::string_view path, Answer (Service::*call)(const Request&));
+    void Public(std::string_view path,
+                Answer (Service::*call)(const Request&, std::string_view clientAddress));
     template <class Request, class Answer>
     void Player(std::string_view path, Answer (Service::*call)(const Caller&, const Request&));
     template <class Request, class Answer>

@@ -15,6 +15,9 @@
 namespace pk::backend {
 namespace {
 
+// Enough for an operator who mistypes; far too few to guess a key.
+constexpr int64_t kWrongOperatorKeysPerMinute = 10;
+
 // Real money is paid through the phone store, never from a balance.
 constexpr const char* kRealMoney = "RM";
 
@@ -92,7 +95,12 @@ std::string OrderKey(const Json& receipt) {
 }  // namespace
 
 Service::Service(Store& store, Settings settings, Clock clock)
-    : store_(store), settings_(std::move(settings)), clock_(std::move(clock)) {
+    : store_(store),
+      settings_(std::move(settings)),
+      clock_(std::move(clock)),
+      logins_(settings_.loginsPerMinute),
+      newAccounts_(settings_.newAccountsPerMinute),
+      wrongOperatorKeys_(kWrongOperatorKeysPerMinute) {
     if (!clock_) clock_ = [] { return static_cast<int64_t>(std::time(nullptr)); };
     if (!settings_.storePublicKey.empty()) {
         receipts_ = std::make_unique<ReceiptVerifier>(settings_.storePublicKey);
@@ -104,7 +112,10 @@ Service::~Service() = default;
 // --- Logins
 
 LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
-                           const std::string& identifier) {
+                           const std::string& identifier, std::string_view clientAddress) {
+    if (!logins_.Allow(clientAddress, NowMs())) {
+        Fail(ErrorCode::TooManyRequests, "too many logins from this address; wait a minute");
+    }
     if (options.titleId != settings_.titleId) {
         Fail(ErrorCode::InvalidTitleId,
              "this server does not serve the title " + Quoted(options.titleId));
@@ -116,6 +127,10 @@ LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
         if (!options.createAccount) {
             Fail(ErrorCode::AccountNotFound, "no account has this login; ask to create one");
         }
+        if (!newAccounts_.Allow(clientAddress, NowMs())) {
+            Fail(ErrorCode::TooManyRequests,
+                 "too many new accounts from this address; wait a minute");
+        }
         account = store_.CreateAccount(NewAccount{RandomHex(8), RandomHex(8), kind, identifier,
                                                   settings_.startingBalances, now});
         created = account.has_value();
@@ -125,7 +140,8 @@ LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
     }
     std::string token = RandomHex(32);
     int64_t expiresAt = now + settings_.sessionLifetimeSeconds;
-    store_.CreateSession(Sha256Hex(token), account->accountId, expiresAt);
+    store_.CreateSession(Sha256Hex(token), account->accountId, expiresAt,
+                         settings_.maxSessionsPerAccount);
 
     LoginAnswer answer;
     answer.accountId = account->accountId;
@@ -137,15 +153,18 @@ LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
     return answer;
 }
 
-LoginAnswer Service::LoginWithCustomId(const LoginWithCustomIdRequest& request) {
-    return Login(request, "custom", request.customId);
+LoginAnswer Service::LoginWithCustomId(const LoginWithCustomIdRequest& request,
+                                       std::string_view clientAddress) {
+    return Login(request, "custom", request.customId, clientAddress);
 }
 
-LoginAnswer Service::LoginWithDeviceId(const LoginWithDeviceIdRequest& request) {
-    return Login(request, "device", request.deviceId);
+LoginAnswer Service::LoginWithDeviceId(const LoginWithDeviceIdRequest& request,
+                                       std::string_view clientAddress) {
+    return Login(request, "device", request.deviceId, clientAddress);
 }
 
-LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest& request) {
+LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest& request,
+                                            std::string_view clientAddress) {
     if (settings_.gamesSignInKey.size() < kMinGamesKeyBytes) {
         Fail(ErrorCode::FeatureDisabled,
              "games sign-in is not set up on this server (no games sign-in key)");
@@ -155,7 +174,12 @@ LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest&
         Fail(ErrorCode::InvalidAuthCode,
              "the games sign-in authorisation code is not valid or has expired; sign in again");
     }
-    return Login(request, "games", *playerId);
+    if (!store_.UseAuthCodeOnce(Sha256Hex(request.authCode),
+                                clock_() + kMaxGamesCodeLifetime)) {
+        Fail(ErrorCode::InvalidAuthCode,
+             "the games sign-in authorisation code has been used already; sign in again");
+    }
+    return Login(request, "games", *playerId, clientAddress);
 }
 
 Caller Service::Authenticate(std::string_view sessionToken) {
@@ -364,12 +388,19 @@ ValidateReceiptAnswer Service::ValidateReceipt(const Caller& caller,
 
 // --- Operator calls
 
-void Service::CheckOperatorKey(std::string_view key) const {
-    if (settings_.operatorKey.empty()) {
-        Fail(ErrorCode::FeatureDisabled, "operator calls are off on this server (no operator key)");
+void Service::CheckOperatorKey(std::string_view key, std::string_view clientAddress) {
+    if (settings_.operatorKey.size() < kMinOperatorKeyBytes) {
+        Fail(ErrorCode::FeatureDisabled,
+             "operator calls are off on this server (no operator key of at least " +
+                 std::to_string(kMinOperatorKeyBytes) + " bytes)");
+    }
+    // Even the right key waits once an address has used up its wrong tries.
+    if (wrongOperatorKeys_.Exhausted(clientAddress, NowMs())) {
+        Fail(ErrorCode::TooManyRequests, "too many wrong operator keys from this address; wait");
     }
     if (key.size() != settings_.operatorKey.size() ||
         CRYPTO_memcmp(key.data(), settings_.operatorKey.data(), key.size()) != 0) {
+        wrongOperatorKeys_.Allow(clientAddress, NowMs());
         Fail(ErrorCode::NotAuthorized, "wrong or missing operator key");
     }
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "backend/api/types.h"
+#include "backend/service/rate_limiter.h"
 #include "backend/service/settings.h"
 #include "backend/store/store.h"
 
@@ -31,9 +32,14 @@ class Service {
 
     const Settings& settings() const { return settings_; }
 
-    LoginAnswer LoginWithCustomId(const LoginWithCustomIdRequest& request);
-    LoginAnswer LoginWithDeviceId(const LoginWithDeviceIdRequest& request);
-    LoginAnswer LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest& request);
+    // clientAddress: where the call came from, for the login and account-creation rates; empty
+    // for the embedded backend, which is never limited.
+    LoginAnswer LoginWithCustomId(const LoginWithCustomIdRequest& request,
+                                  std::string_view clientAddress);
+    LoginAnswer LoginWithDeviceId(const LoginWithDeviceIdRequest& request,
+                                  std::string_view clientAddress);
+    LoginAnswer LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest& request,
+                                       std::string_view clientAddress);
 
     // ApiError(NotAuthenticated) for a missing, unknown or expired token.
     Caller Authenticate(std::string_view sessionToken);
@@ -54,8 +60,9 @@ class Service {
     ValidateReceiptAnswer ValidateReceipt(const Caller& caller,
                                           const ValidateReceiptRequest& request);
 
-    // Operator calls: the transport checks the operator key (CheckOperatorKey) first.
-    void CheckOperatorKey(std::string_view key) const;
+    // Operator calls: the transport checks the operator key (CheckOperatorKey) first. Wrong
+    // keys from one address are limited, so a key cannot be guessed at speed.
+    void CheckOperatorKey(std::string_view key, std::string_view clientAddress);
     EmptyAnswer SetTitleData(const SetTitleDataRequest& request);
     EmptyAnswer SetCatalog(const SetCatalogRequest& request);
     PlayerInfo GetPlayer(const GetPlayerRequest& request);
@@ -65,13 +72,16 @@ class Service {
 
   private:
     LoginAnswer Login(const LoginOptions& options, const std::string& kind,
-                      const std::string& identifier);
+                      const std::string& identifier, std::string_view clientAddress);
     void CheckOwnEntity(const Caller& caller, const EntityKey& entity) const;
 
     Store& store_;
     Settings settings_;
     Clock clock_;
     std::unique_ptr<ReceiptVerifier> receipts_;
+    RateLimiter logins_;
+    RateLimiter newAccounts_;
+    RateLimiter wrongOperatorKeys_;
 };
 
 }  // namespace pk::backend

@@ -71,12 +71,30 @@ Settings Settings::FromEnvironment() {
     }
     s.gamesSignInKey = Env("PIXELKEEP_GAMES_KEY");
     s.operatorKey = Env("PIXELKEEP_OPERATOR_KEY");
+    if (!s.operatorKey.empty() && s.operatorKey.size() < kMinOperatorKeyBytes) {
+        throw std::invalid_argument("PIXELKEEP_OPERATOR_KEY must be at least " +
+                                    std::to_string(kMinOperatorKeyBytes) +
+                                    " bytes; make one with: openssl rand -hex 32");
+    }
     if (auto v = Env("PIXELKEEP_SESSION_HOURS"); !v.empty()) {
         int64_t hours = ParseAmount(v, "PIXELKEEP_SESSION_HOURS");
         if (hours < 1 || hours > 24 * 365) {
             throw std::invalid_argument("PIXELKEEP_SESSION_HOURS must be 1 to 8760");
         }
         s.sessionLifetimeSeconds = hours * 3600;
+    }
+    if (auto v = Env("PIXELKEEP_SESSIONS_PER_ACCOUNT"); !v.empty()) {
+        int64_t n = ParseAmount(v, "PIXELKEEP_SESSIONS_PER_ACCOUNT");
+        if (n < 1 || n > 1000) {
+            throw std::invalid_argument("PIXELKEEP_SESSIONS_PER_ACCOUNT must be 1 to 1000");
+        }
+        s.maxSessionsPerAccount = static_cast<size_t>(n);
+    }
+    if (auto v = Env("PIXELKEEP_LOGINS_PER_MINUTE"); !v.empty()) {
+        s.loginsPerMinute = ParseAmount(v, "PIXELKEEP_LOGINS_PER_MINUTE");
+    }
+    if (auto v = Env("PIXELKEEP_NEW_ACCOUNTS_PER_MINUTE"); !v.empty()) {
+        s.newAccountsPerMinute = ParseAmount(v, "PIXELKEEP_NEW_ACCOUNTS_PER_MINUTE");
     }
     return s;
 }

@@ -9,6 +9,8 @@
 
 namespace pk::backend {
 
+inline constexpr size_t kMinOperatorKeyBytes = 16;
+
 struct Settings {
     std::string titleId = "pixelkeep";  // PIXELKEEP_TITLE_ID; logins must name it
     // PIXELKEEP_STARTING_BALANCES, "GD=0" or "GD=50,XP=0": what a new account starts with.
@@ -18,9 +20,17 @@ struct Settings {
     std::string storePublicKey;
     // PIXELKEEP_GAMES_KEY: verifies games sign-in authorisation codes (at least 16 bytes).
     std::string gamesSignInKey;
-    // PIXELKEEP_OPERATOR_KEY: operator calls over HTTP. Without it they are refused.
+    // PIXELKEEP_OPERATOR_KEY: operator calls over HTTP, at least kMinOperatorKeyBytes (the
+    // server refuses to start with a shorter one). Without it they are refused.
     std::string operatorKey;
     int64_t sessionLifetimeSeconds = 24 * 3600;  // PIXELKEEP_SESSION_HOURS
+    // PIXELKEEP_SESSIONS_PER_ACCOUNT: live sessions an account keeps; a login beyond it ends
+    // the oldest (a player on a few devices stays signed in on each).
+    size_t maxSessionsPerAccount = 5;
+    // PIXELKEEP_LOGINS_PER_MINUTE, PIXELKEEP_NEW_ACCOUNTS_PER_MINUTE: per client address, 0 for
+    // no limit. Generous, since many phones can share one address behind a carrier's NAT.
+    int64_t loginsPerMinute = 600;
+    int64_t newAccountsPerMinute = 120;
 
     // Reads the variables above; throws std::invalid_argument naming a malformed one.
     static Settings FromEnvironment();

@@ -84,8 +84,10 @@ const std::vector<Migration>& Migrations() {
              "CREATE TABLE reward_grants ("
              " account_id TEXT PRIMARY KEY REFERENCES accounts (account_id),"
              " granted_at BIGINT NOT NULL)",
-             // Sessions of one account, oldest first, so the oldest beyond the cap are ended.
-             "CREATE INDEX sessions_account ON sessions (account_id, expires_at)",
+             // Sessions of one account in the order made, so the oldest beyond the cap are
+             // ended; logins in one second differ in the microseconds.
+             "ALTER TABLE sessions ADD COLUMN created_us BIGINT NOT NULL DEFAULT 0",
+             "CREATE INDEX sessions_account ON sessions (account_id, expires_at, created_us)",
              // Games sign-in codes already used; kept until they would have expired anyway.
              "CREATE TABLE used_auth_codes ("
              " code_hash TEXT PRIMARY KEY,"

@@ -1,6 +1,7 @@
 #include "backend/store/sql_store.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "backend/store/migrations.h"
 #include "backend/store/postgres_connection.h"
@@ -280,9 +281,23 @@ bool SqlStore::SetDisplayName(std::string_view accountId, std::string_view name,
 }
 
 void SqlStore::CreateSession(std::string_view tokenHash, std::string_view accountId,
-                             int64_t expiresAt) {
-    WriteStatement("INSERT INTO sessions (token_hash, account_id, expires_at) VALUES ($1, $2, $3)",
-                   {S(tokenHash), S(accountId), expiresAt});
+                             int64_t expiresAt, size_t maxSessions) {
+    auto createdUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    Transact([&](SqlConnection& c) {
+        c.Exec(
+            "INSERT INTO sessions (token_hash, account_id, expires_at, created_us)"
+            " VALUES ($1, $2, $3, $4)",
+            {S(tokenHash), S(accountId), expiresAt, static_cast<int64_t>(createdUs)});
+        c.Exec(
+            "DELETE FROM sessions WHERE account_id = $1 AND token_hash <> $2"
+            " AND token_hash NOT IN (SELECT token_hash FROM sessions"
+            " WHERE account_id = $1 AND token_hash <> $2"
+            " ORDER BY expires_at DESC, created_us DESC LIMIT $3)",
+            {S(accountId), S(tokenHash), static_cast<int64_t>(maxSessions) - 1});
+        return 0;
+    });
 }
 
 std::optional<SessionRecord> SqlStore::FindSession(std::string_view tokenHash) {
@@ -297,9 +312,18 @@ std::optional<SessionRecord> SqlStore::FindSession(std::string_view tokenHash) {
 }
 
 int64_t SqlStore::DeleteExpiredSessions(int64_t now) {
+    WriteStatement("DELETE FROM used_auth_codes WHERE expires_at <= $1", {now});
     return static_cast<int64_t>(
         WriteStatement("DELETE FROM sessions WHERE expires_at <= $1 RETURNING token_hash", {now})
             .Rows());
+}
+
+bool SqlStore::UseAuthCodeOnce(std::string_view codeHash, int64_t expiresAt) {
+    return !WriteStatement(
+                "INSERT INTO used_auth_codes (code_hash, expires_at) VALUES ($1, $2)"
+                " ON CONFLICT (code_hash) DO NOTHING RETURNING code_hash",
+                {S(codeHash), expiresAt})
+                .Empty();
 }
 
 std::map<std::string, std::string> SqlStore::GetObjects(std::string_view entityId) {

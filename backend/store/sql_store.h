@@ -20,10 +20,11 @@ class SqlStore : public Store {
     bool SetDisplayName(std::string_view accountId, std::string_view name,
                         std::string_view nameKey) override;
 
-    void CreateSession(std::string_view tokenHash, std::string_view accountId,
-                       int64_t expiresAt) override;
+    void CreateSession(std::string_view tokenHash, std::string_view accountId, int64_t expiresAt,
+                       size_t maxSessions) override;
     std::optional<SessionRecord> FindSession(std::string_view tokenHash) override;
     int64_t DeleteExpiredSessions(int64_t now) override;
+    bool UseAuthCodeOnce(std::string_view codeHash, int64_t expiresAt) override;
 
     std::map<std::string, std::string> GetObjects(std::string_view entityId) override;
     bool SetObjects(std::string_view entityId,

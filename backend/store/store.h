@@ -86,10 +86,15 @@ class Store {
                                 std::string_view nameKey) = 0;
 
     // --- Sessions (by the hash of the token; the token itself is never stored)
+    // Also ends the account's oldest sessions beyond the newest maxSessions (this one included).
     virtual void CreateSession(std::string_view tokenHash, std::string_view accountId,
-                               int64_t expiresAt) = 0;
+                               int64_t expiresAt, size_t maxSessions) = 0;
     virtual std::optional<SessionRecord> FindSession(std::string_view tokenHash) = 0;
+    // Also forgets used sign-in codes that have expired.
     virtual int64_t DeleteExpiredSessions(int64_t now) = 0;
+    // True the first time a sign-in code (by its hash) is used, false ever after; kept until
+    // expiresAt, when the code itself is no longer accepted.
+    virtual bool UseAuthCodeOnce(std::string_view codeHash, int64_t expiresAt) = 0;
 
     // --- Stored objects: name -> JSON text
     virtual std::map<std::string, std::string> GetObjects(std::string_view entityId) = 0;

@@ -1,6 +1,7 @@
 // Logins, sessions and display names.
 #include <ctime>
 #include <set>
+#include <vector>
 
 #include "backend/api/operations.h"
 #include "backend/store/sql_connection.h"
@@ -39,11 +40,13 @@ TEST_P(LoginTest, EachKindCreatesTheAccountOnceAndFindsItAgain) {
         std::string path;
         const char* field;
         std::string id;
+        std::string idAgain;  // a games code is used once: the next login brings a new one
     };
     const Case cases[] = {
-        {kCustom, "customId", "1234"},
-        {kDevice, "deviceId", "device-abc"},
-        {kGames, "authCode", IssueGamesAuthCode(kGamesKey, "g-player-1", Now() + 300)},
+        {kCustom, "customId", "1234", "1234"},
+        {kDevice, "deviceId", "device-abc", "device-abc"},
+        {kGames, "authCode", IssueGamesAuthCode(kGamesKey, "g-player-1", Now() + 300),
+         IssueGamesAuthCode(kGamesKey, "g-player-1", Now() + 301)},
     };
     std::set<std::string> accounts;
     for (const Case& c : cases) {
@@ -56,7 +59,7 @@ TEST_P(LoginTest, EachKindCreatesTheAccountOnceAndFindsItAgain) {
         EXPECT_EQ(a.entity.type, kPlayerEntityType);
         EXPECT_EQ(a.sessionToken.size(), 64u);
 
-        HttpReply again = Post(c.path, LoginBody(c.field, c.id));
+        HttpReply again = Post(c.path, LoginBody(c.field, c.idAgain));
         ASSERT_EQ(again.status, 200) << again.body.dump();
         LoginAnswer b = FromJsonAs<LoginAnswer>(again.body);
         EXPECT_FALSE(b.newlyCreated);
@@ -102,11 +105,15 @@ TEST_P(LoginTest, TheGamesSignInStandInSignsPlayersIn) {
     bool ok = false;
     signIn.Authenticate([&](bool success) { ok = success; });
     ASSERT_TRUE(ok);
-    LoginAnswer first =
-        FromJsonAs<LoginAnswer>(Post(kGames, LoginBody("authCode", signIn.ServerAuthCode())).body);
-    LoginAnswer second =
-        FromJsonAs<LoginAnswer>(Post(kGames, LoginBody("authCode", signIn.ServerAuthCode())).body);
+    std::string code = signIn.ServerAuthCode();
+    LoginAnswer first = FromJsonAs<LoginAnswer>(Post(kGames, LoginBody("authCode", code)).body);
     EXPECT_FALSE(first.accountId.empty());
+    // A code is accepted once: one seen on its way cannot sign anybody in again.
+    EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::InvalidAuthCode));
+    platform::StandInGamesSignIn later(kGamesKey, "desk-player", 1800);
+    later.Authenticate([&](bool success) { ok = success; });
+    LoginAnswer second =
+        FromJsonAs<LoginAnswer>(Post(kGames, LoginBody("authCode", later.ServerAuthCode())).body);
     EXPECT_EQ(first.accountId, second.accountId) << "one games player, one account";
 
     // Without a key the stand-in behaves like a phone whose sign-in failed.
@@ -159,6 +166,65 @@ TEST_P(LoginTest, PlayerCallsNeedAValidSession) {
         Post(std::string(op::kGetInventory), Json::object(), Login("session-owner").sessionToken)
             .status,
         200);
+}
+
+TEST_P(LoginTest, AnAccountKeepsOnlyItsNewestSessions) {
+    settings_.maxSessionsPerAccount = 3;
+    StartBackend();
+    std::vector<std::string> tokens;
+    for (int i = 0; i < 8; ++i)
+        tokens.push_back(Login("busy").sessionToken);
+    LoginAnswer other = Login("bystander");
+    EXPECT_EQ(RawQuery("SELECT COUNT(*) FROM sessions").Int(0, 0), 3 + 1);
+    const std::string kInventory(op::kGetInventory);
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        SCOPED_TRACE(i);
+        HttpReply r = Post(kInventory, Json::object(), tokens[i]);
+        if (i < tokens.size() - 3) {
+            EXPECT_TRUE(IsError(r, ErrorCode::NotAuthenticated)) << "the oldest were ended";
+        } else {
+            EXPECT_EQ(r.status, 200) << r.body.dump();
+        }
+    }
+    EXPECT_EQ(Post(kInventory, Json::object(), other.sessionToken).status, 200);
+}
+
+TEST_P(LoginTest, ExpiredSessionsAndUsedCodesArePurged) {
+    Login("early");
+    std::string code = IssueGamesAuthCode(kGamesKey, "g-purge", Now() + 300);
+    ASSERT_EQ(Post(kGames, LoginBody("authCode", code)).status, 200);
+    clockShift_ = 2 * 3600;  // past the used code's lifetime, within the sessions'
+    Login("late");
+    EXPECT_EQ(store_->DeleteExpiredSessions(Now() + clockShift_), 0);
+    EXPECT_EQ(RawQuery("SELECT COUNT(*) FROM used_auth_codes").Int(0, 0), 0);
+    EXPECT_EQ(store_->DeleteExpiredSessions(Now() + 25 * 3600), 2) << "the two first sessions";
+    EXPECT_EQ(RawQuery("SELECT COUNT(*) FROM sessions").Int(0, 0), 1);
+}
+
+TEST_P(LoginTest, LoginsAndNewAccountsAreLimitedPerAddress) {
+    settings_.loginsPerMinute = 6;
+    settings_.newAccountsPerMinute = 2;
+    StartBackend();
+    struct Step {
+        const char* customId;
+        bool allowed;
+    };
+    const Step steps[] = {
+        {"a", true},  {"b", true}, {"c", false},  // the third new account
+        {"a", true},  {"b", true}, {"a", true},   // six logins tried
+        {"a", false},                             // the seventh
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.customId);
+        HttpReply r = Post(kCustom, LoginBody("customId", step.customId));
+        if (step.allowed) {
+            EXPECT_EQ(r.status, 200) << r.body.dump();
+        } else {
+            EXPECT_TRUE(IsError(r, ErrorCode::TooManyRequests));
+            EXPECT_EQ(r.status, 429);
+        }
+    }
+    EXPECT_EQ(RawQuery("SELECT COUNT(*) FROM accounts").Int(0, 0), 2);
 }
 
 TEST_P(LoginTest, SessionsAreStoredOnlyAsHashes) {

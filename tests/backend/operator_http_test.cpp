@@ -51,6 +51,27 @@ TEST_P(OperatorTest, OperatorCallsAreOffWithoutAKey) {
                 ErrorCode::FeatureDisabled));
 }
 
+TEST_P(OperatorTest, ShortKeysAreOffAndWrongKeysAreLimited) {
+    const std::string catalog(op::kAdminSetCatalog);
+    const Json body = {{"items", Json::array()}};
+    settings_.operatorKey = "short-key";  // 9 bytes
+    StartBackend();
+    EXPECT_TRUE(IsError(Operator(catalog, body, "short-key"), ErrorCode::FeatureDisabled));
+
+    settings_.operatorKey = kOperatorKey;
+    StartBackend();
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(IsError(Operator(catalog, body, "guess-" + std::to_string(i)),
+                            ErrorCode::NotAuthorized));
+    }
+    HttpReply limited = Operator(catalog, body, "guess-10");
+    EXPECT_TRUE(IsError(limited, ErrorCode::TooManyRequests));
+    EXPECT_EQ(limited.status, 429);
+    EXPECT_TRUE(IsError(Operator(catalog, body), ErrorCode::TooManyRequests))
+        << "after ten wrong keys even the right one waits";
+}
+
 class HttpEdgeTest : public BackendTest {};
 PK_BACKEND_SUITE(HttpEdgeTest);
 

@@ -27,7 +27,9 @@ using namespace std::chrono_literals;
 // pixelkeep-server as a child process on a free loopback port; its log goes to a file.
 class ServerProcess {
   public:
-    ServerProcess(const std::string& dbUrl, const std::vector<std::string>& env) {
+    ServerProcess(const std::string& dbUrl, const std::vector<std::string>& env,
+                  const std::string& listen = "127.0.0.1:0",
+                  const std::vector<std::string>& extraArgs = {}) {
         logPath_ = (std::filesystem::temp_directory_path() / ("pk-server-" + RandomHex(6) + ".log"))
                        .string();
         int out[2];
@@ -47,8 +49,14 @@ class ServerProcess {
             }
             for (const std::string& e : env)
                 putenv(const_cast<char*>(e.c_str()));
-            execl(PK_SERVER_BINARY, PK_SERVER_BINARY, "--listen", "127.0.0.1:0", "--db",
-                  dbUrl.c_str(), "--threads", "32", static_cast<char*>(nullptr));
+            std::vector<std::string> args = {PK_SERVER_BINARY, "--listen", listen, "--db", dbUrl,
+                                             "--threads",      "32"};
+            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+            std::vector<char*> argv;
+            for (std::string& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(PK_SERVER_BINARY, argv.data());
             _exit(127);
         }
         close(out[1]);
@@ -119,6 +127,33 @@ LoginAnswer LoginOver(int port, const std::string& customId) {
     LoginAnswer a;
     if (r.status == 200) FromJson(r.body, a);
     return a;
+}
+
+TEST_P(ServerProcessTest, ATakenPortIsAnErrorUnlessSharingIsAsked) {
+    ServerProcess first(db_->url(), {});
+    ASSERT_GT(first.port(), 0) << first.Log();
+    std::string taken = "127.0.0.1:" + std::to_string(first.port());
+    ServerProcess second(db_->url(), {}, taken);
+    EXPECT_EQ(second.port(), 0);
+    int status = second.Wait(20s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << second.Log();
+    EXPECT_NE(second.Log().find("cannot listen on " + taken), std::string::npos) << second.Log();
+
+    ServerProcess sharing(db_->url(), {}, "127.0.0.1:0", {"--share-port"});
+    ASSERT_GT(sharing.port(), 0) << sharing.Log();
+    std::string shared = "127.0.0.1:" + std::to_string(sharing.port());
+    ServerProcess partner(db_->url(), {}, shared, {"--share-port"});
+    EXPECT_EQ(partner.port(), sharing.port()) << partner.Log();
+}
+
+TEST_P(ServerProcessTest, AShortOperatorKeyStopsTheStart) {
+    ServerProcess server(db_->url(), {"PIXELKEEP_OPERATOR_KEY=x"});
+    EXPECT_EQ(server.port(), 0);
+    int status = server.Wait(20s);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << server.Log();
+    EXPECT_NE(server.Log().find("PIXELKEEP_OPERATOR_KEY must be at least 16 bytes"),
+              std::string::npos)
+        << server.Log();
 }
 
 TEST_P(ServerProcessTest, StartsWarnsAboutMissingKeysAndStopsOnSigterm) {
