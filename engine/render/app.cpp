@@ -9,8 +9,8 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
-#include "engine/render/screenshot.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/screenshot.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/rect_transform.h"
@@ -21,27 +21,11 @@ namespace {
 
 App* gApp = nullptr;
 
-struct PendingCapture {
-    std::string path;
-    CaptureDone done;
-};
-std::vector<PendingCapture> gCaptures;
-
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
 }  // namespace
-
-void CaptureScreenshot(const std::string& path, CaptureDone done) {
-    if (gApp) {
-        gCaptures.push_back({path, std::move(done)});
-        return;
-    }
-    if (!done) return;
-    if (Engine* engine = Engine::TryGet())
-        engine->mainThread.Post([done] { done(false, "no screen is open to capture"); });
-}
 
 App* App::current() {
     return gApp;
@@ -50,6 +34,7 @@ App* App::current() {
 App::App(AppOptions options) : options_(std::move(options)) {
     SDL_assert(!gApp && "only one App may exist at a time");
     gApp = this;
+    SetCaptureScreenOpen(true);
 }
 
 App::~App() {
@@ -59,7 +44,7 @@ App::~App() {
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
     if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    gCaptures.clear();
+    SetCaptureScreenOpen(false);
     gApp = nullptr;
 }
 
@@ -182,9 +167,7 @@ bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterD
 }
 
 void App::RunCaptures(Engine& engine) {
-    std::vector<PendingCapture> captures = std::move(gCaptures);
-    gCaptures.clear();
-    for (PendingCapture& c : captures) {
+    for (PendingCapture& c : TakeCaptures()) {
         std::string error;
         bool ok = SaveScreenshot(c.path, &error);
         if (c.done)

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
-#include "engine/render/screenshot.h"
+#include "engine/scene/screenshot.h"
 #include "engine/ui/event_system.h"
 
 namespace pk::game {

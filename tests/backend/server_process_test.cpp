@@ -22,8 +22,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-#ifdef PK_SERVER_BINARY
-
 // pixelkeep-server as a child process on a free loopback port; its log goes to a file.
 class ServerProcess {
   public:
@@ -243,7 +241,6 @@ TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
     }
 }
 
-#endif
 
 }  // namespace
 }  // namespace pk::backend::test

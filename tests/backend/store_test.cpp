@@ -79,8 +79,6 @@ TEST(StoreUrl, UnknownOrUnreachableDatabasesFailClearly) {
     }
 }
 
-#ifdef PK_ADMIN_BINARY
-
 std::string RunCommand(const std::string& command, int* status) {
     std::string out;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
@@ -120,7 +118,6 @@ TEST_P(AdminToolTest, LoadsContentShowsAndCreditsAPlayer) {
               "plain text stays as it is");
 }
 
-#endif
 
 }  // namespace
 }  // namespace pk::backend::test

@@ -1,4 +1,4 @@
-#include "engine/render/screenshot.h"
+#include "engine/scene/screenshot.h"
 
 #include <gtest/gtest.h>
 

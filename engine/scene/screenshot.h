@@ -6,11 +6,21 @@
 // and, if not, why. Without an open screen (no App running) done reports a failure.
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pk {
 
 using CaptureDone = std::function<void(bool ok, const std::string& error)>;
 
 void CaptureScreenshot(const std::string& path, CaptureDone done = {});
+
+// The main loop's side. While a screen is open, captures wait to be taken at the end of each
+// frame; otherwise they fail at once.
+struct PendingCapture {
+    std::string path;
+    CaptureDone done;
+};
+void SetCaptureScreenOpen(bool open);  // closing drops the captures still waiting
+std::vector<PendingCapture> TakeCaptures();
 
 }  // namespace pk
