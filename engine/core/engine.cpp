@@ -455,18 +455,31 @@ void Engine::RunStarts() {
 
 void Engine::Step(float unscaledDeltaTime) {
     float udt = std::clamp(unscaledDeltaTime, 0.0f, time.maximumDeltaTime);
-    time.unscaledDeltaTime = udt;
-    time.deltaTime = udt * time.timeScale;
+    float scale = std::max(0.0f, time.timeScale);
+    int ticks = Time::TicksFor(scale);
+    // At whole scales the share is exactly 1: every tick is as long as a frame at 1×.
+    float tickDelta = udt * (scale / float(ticks));
     time.unscaledTime += udt;
-    time.time += time.deltaTime;
     time.frameCount++;
+    for (int tick = 0; tick < ticks; ++tick) {
+        time.frameTick = tick;
+        time.unscaledDeltaTime = tick == 0 ? udt : 0;
+        Tick(tickDelta, tick == 0);
+        // A tick may change the scale (pause, the end of a battle): the rest follow it.
+        if (std::max(0.0f, time.timeScale) != scale) break;
+    }
+    time.frameTick = 0;
+}
+
+void Engine::Tick(float scaledDelta, bool firstOfFrame) {
+    time.deltaTime = scaledDelta;
+    time.time += scaledDelta;
 
     input.BeginFrame();
-    mainThread.Drain();
+    if (firstOfFrame) mainThread.Drain();
     RunStarts();
 
-    fixedAccumulator_ += time.deltaTime;
-    float frameDelta = time.deltaTime;
+    fixedAccumulator_ += scaledDelta;
     while (fixedAccumulator_ >= time.fixedDeltaTime - 1e-7) {
         fixedAccumulator_ -= time.fixedDeltaTime;
         time.inFixedStep = true;
@@ -475,12 +488,12 @@ void Engine::Step(float unscaledDeltaTime) {
         RunSystems(SystemPhase::FixedStep);
         time.inFixedStep = false;
     }
-    time.deltaTime = frameDelta;
+    time.deltaTime = scaledDelta;
 
     RunSystems(SystemPhase::PreUpdate);
     RunHook(1, [](Component* c) { c->Update(); });
     RunTimers();
-    tweens.Step(time.deltaTime);
+    tweens.Step(time.unscaledDeltaTime);
     RunHook(2, [](Component* c) { c->LateUpdate(); });
     RunSystems(SystemPhase::Late);
     scenes.Step();

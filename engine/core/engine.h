@@ -2,8 +2,9 @@
 // The engine: owns every game object, runs the frame, and holds the clock, random source,
 // preferences, input, tweens, timed calls, scenes and the main-thread queue.
 //
-// One frame (Step), in this order:
-//   1. input.BeginFrame; drain the main-thread queue
+// One drawn frame (Step) runs one engine frame ("tick"), or more when the time scale
+// fast-forwards (see time.h). One tick, in this order:
+//   1. input.BeginFrame; drain the main-thread queue (first tick of the drawn frame only)
 //   2. Start of components that have not started
 //   3. physics steps as the accumulated time asks: FixedUpdate hooks, then fixed systems
 //   4. pre-update systems (the UI event system), Update hooks (Start first for newcomers)
@@ -60,7 +61,8 @@ class Engine {
     SceneManager scenes;
     MainThreadQueue mainThread;
 
-    // Runs one frame with this much elapsed (unscaled) time, capped by maximumDeltaTime.
+    // Runs one drawn frame with this much elapsed (unscaled) time, capped by
+    // maximumDeltaTime: one tick, or ceil(timeScale) ticks when fast-forwarding.
     void Step(float unscaledDeltaTime);
 
     // Objects.
@@ -139,6 +141,7 @@ class Engine {
     void FlushDestroyed();
     void RunStarts();
     void RunTimers();
+    void Tick(float scaledDelta, bool firstOfFrame);
     void BeginConstruction();
     std::vector<GameObject*> EndConstruction();
 

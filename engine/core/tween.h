@@ -2,7 +2,8 @@
 // Tweens move a float property (a canvas group's alpha, a source's volume, a slider's value)
 // to a target over a duration, after an optional delay. The start value is read when the
 // delay has passed. A tween ends, without its completion callback, when its owner object is
-// destroyed. Runs on scaled frame time after the frame's Updates and timed calls.
+// destroyed. Runs on unscaled time after the frame's Updates and timed calls, so interface
+// animations keep their pace while a battle is paused or fast-forwarded.
 #include <functional>
 #include <memory>
 #include <vector>

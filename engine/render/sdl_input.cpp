@@ -31,6 +31,7 @@ int SdlInput::KeyFromSdl(int32_t keycode) {
         case SDLK_KP_ENTER:
             return kKeyReturn;
         case SDLK_ESCAPE:
+        case SDLK_AC_BACK:  // the phone's back button
             return kKeyEscape;
         case SDLK_DELETE:
             return kKeyDelete;

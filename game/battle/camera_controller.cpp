@@ -38,7 +38,8 @@ void CameraController::MoveBy(Vec2 worldDelta) {
 void CameraController::LateUpdate() {
     InGameController* game = InGameController::Instance.get();
     Camera* cam = Camera::main();
-    if (!game || !game->gameState || !cam || !inGameCamera) return;
+    // A paused battle can still be looked over.
+    if (!game || !(game->gameState || game->isPaused) || !cam || !inGameCamera) return;
 
     const Input& input = engine().input;
     int count = input.touchCount();

@@ -1,5 +1,6 @@
 #include "game/battle/in_game_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/engine.h"
@@ -18,6 +19,8 @@ void InGameController::Awake() {
 
 void InGameController::OnDestroy() {
     if (Instance.get() == this) Instance.reset();
+    // Whatever comes next (loading screen, lobby) runs at 1×.
+    engine().time.timeScale = 1;
 }
 
 void InGameController::Start() {
@@ -46,6 +49,11 @@ void InGameController::GameStart() {
     gameState = true;
     ingameGold = kStartGold;
     maxUnitCount = kStartUnitCount;
+    ApplyTimeScale();
+}
+
+void InGameController::ApplyTimeScale() {
+    engine().time.timeScale = isPaused ? 0.0f : gameState ? float(gameSpeed) : 1.0f;
 }
 
 void InGameController::Timer() {
@@ -62,6 +70,7 @@ void InGameController::GameOver() {
     if (!gameState) return;
     if (enemyController) enemyController->AllDisable();
     gameState = false;
+    ApplyTimeScale();  // the result panel runs at 1×
     if (gameOverPanel) gameOverPanel->SetActive(true);
     bool isClear = time >= kClearTime;
     float r = isClear ? engine().random.Range(3.5f, 4.5f) : engine().random.Range(2.0f, 3.0f);
@@ -92,7 +101,22 @@ HPSlider* InGameController::GetHPBar(bool isFriendly, GameObject* unit) {
 }
 
 void InGameController::SetPause(bool gameState) {
-    this->gameState = gameState;
+    // Only running <-> paused: writing the flag after the end would revive a finished
+    // battle, and its next end would pay a second time.
+    if (!gameState && this->gameState) {
+        this->gameState = false;
+        isPaused = true;
+    } else if (gameState && isPaused) {
+        this->gameState = true;
+        isPaused = false;
+    }
+    ApplyTimeScale();
+}
+
+void InGameController::SetGameSpeed(int speed) {
+    if (!gameState && !isPaused) return;
+    gameSpeed = std::clamp(speed, 1, kMaxGameSpeed);
+    ApplyTimeScale();
 }
 
 }  // namespace pk::game

@@ -28,6 +28,8 @@ class InGameController : public Component {
     static constexpr int kUnitPriceStep = 25;  // the cap raise costs maxUnitCount × this
 
     bool gameState = false;  // running
+    bool isPaused = false;   // stopped by SetPause(false) while running; the end clears it
+    int gameSpeed = 1;       // 1, 2 or 3: the engine's time scale while the battle runs
     float time = 0;          // battle clock, seconds
     int ingameGold = 0;
     int maxUnitCount = kStartUnitCount;  // deployed units allowed, the base not counted
@@ -53,13 +55,19 @@ class InGameController : public Component {
     // Makes the HP bar that follows this unit, placed by the bar's own rule; null when the
     // scene has no bar templates.
     HPSlider* GetHPBar(bool isFriendly, GameObject* unit);
+    // false pauses a running battle (its clock, units, waves and timed calls stand still),
+    // true resumes a paused one. A battle not started or already over stays as it is.
     void SetPause(bool gameState);
+    // Fast-forward for a running or paused battle: 1, 2 or 3 times speed.
+    void SetGameSpeed(int speed);
+    static constexpr int kMaxGameSpeed = 3;
 
     // The gold reward: (r × kills + 100) × 1.035^stage in single precision, rounded half to
     // even; r is drawn from 3.5..4.5 on a clear and from 2..3 on a failure.
     static int GoldReward(float r, int killedEnemiesCount, int stage);
 
   protected:
+    void ApplyTimeScale();
     void Awake() override;
     void Start() override;
     void Update() override;

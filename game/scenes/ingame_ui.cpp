@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/battle/battle_time_controls.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hero_panel_ui.h"
@@ -145,6 +146,74 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
         if (target) target->LevelUpButton();
     });
     ClickSound(raise, ui, kUiConfirm);
+}
+
+// Pause and fast-forward: two small buttons left of the sound switches, a banner while the
+// battle stands still, and the pause menu that Escape opens.
+void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIManager* ui) {
+    auto* controls = hud->AddComponent<BattleTimeControls>();
+    Ref<BattleTimeControls> target = controls;
+    Ref<InGameUIManager> manager = ui;
+    const float y = -kTopBarHeight - 20;
+
+    Button* pause = MakeButton(e, "Pause Button", hud, {1, 1}, {1, 1}, {-24 - 3 * (96 + 16), y},
+                               {96, 96}, false);
+    GameObject* bars =
+        Rect(e, "Pause Icon", pause->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 44});
+    for (float x : {-12.0f, 12.0f})
+        Picture(Rect(e, "Bar", bars, {0.5f, 0.5f}, {0.5f, 0.5f}, {x, 0}, {12, 44}), nullptr, kInk);
+    controls->pauseIcon = bars;
+    Text* play = Label(e, "Resume Icon", pause->gameObject(), {0.5f, 0.5f}, {4, 0}, {80, 80}, "▶",
+                       48, kGoldInk);
+    controls->resumeIcon = play->gameObject();
+    play->gameObject()->SetActive(false);
+    pause->onClick.AddListener([target] {
+        if (target) target->PauseButton();
+    });
+    ClickSound(pause, ui, kUiClick);
+
+    Button* speed = MakeButton(e, "Speed Button", hud, {1, 1}, {1, 1}, {-24 - 2 * (96 + 16), y},
+                               {96, 96}, false);
+    controls->speedText = Label(e, "Label", speed->gameObject(), {0.5f, 0.5f}, {0, 0}, {90, 70},
+                                "1×", 40, kInk, TextAnchor::MiddleCenter, true);
+    speed->onClick.AddListener([target] {
+        if (target) target->SpeedButton();
+    });
+    ClickSound(speed, ui, kUiClick);
+
+    GameObject* banner =
+        Rect(e, "Paused Banner", hud, {0.5f, 1}, {0.5f, 1}, {0, -kTopBarHeight - 150}, {420, 100});
+    Picture(banner, Art().panelDark, Color::Hex(0x2a2434, 0.9f));
+    Label(e, "Label", banner, {0.5f, 0.5f}, {0, 0}, {400, 80}, "일시정지", 52, kGoldInk,
+          TextAnchor::MiddleCenter, true);
+    banner->SetActive(false);
+    controls->pausedBanner = banner;
+
+    // The menu covers the field, so a press on it never reaches the battle.
+    GameObject* menu = Stretch(e, "Pause Menu", canvas);
+    Picture(menu, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
+    GameObject* box = Rect(e, "Box", menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 620});
+    Picture(box, Art().panel, Color::Hex(0x464058), true);
+    Label(e, "Title", box, {0.5f, 1}, {0, -100}, {700, 120}, "일시정지", 90, kGoldInk,
+          TextAnchor::MiddleCenter, true);
+    Button* resume =
+        MakeButton(e, "Resume Button", box, {0.5f, 1}, {0.5f, 1}, {0, -210}, {520, 140}, true);
+    Label(e, "Label", resume->gameObject(), {0.5f, 0.5f}, {0, 0}, {480, 100}, "계속하기", 56, kInk,
+          TextAnchor::MiddleCenter, true);
+    resume->onClick.AddListener([target] {
+        if (target) target->ResumeButton();
+    });
+    ClickSound(resume, ui, kUiConfirm);
+    Button* leave =
+        MakeButton(e, "Lobby Button", box, {0.5f, 1}, {0.5f, 1}, {0, -380}, {520, 140}, false);
+    Label(e, "Label", leave->gameObject(), {0.5f, 0.5f}, {0, 0}, {480, 100}, "나가기", 56, kInk,
+          TextAnchor::MiddleCenter, true);
+    leave->onClick.AddListener([manager] {
+        if (manager) manager->OnLobbyButton();
+    });
+    ClickSound(leave, ui, kUiClick);
+    menu->SetActive(false);
+    controls->pauseMenu = menu;
 }
 
 // The unit card: a frame with the portrait and a cost badge; it carries the DragUI.
@@ -378,6 +447,7 @@ void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
     BuildTopBar(e, hud, ui);
     BuildButtons(e, hud, ui);
     BuildCardPanel(e, canvas, parts);
+    BuildTimeControls(e, hud, canvas, ui);
     BuildResultPanel(e, parts);
 }
 
