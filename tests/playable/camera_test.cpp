@@ -161,7 +161,7 @@ TEST(BattleCamera, NothingHappensOrIsRememberedWhileTheBattleIsNotRunning) {
     ASSERT_TRUE(f.cameraController().touchPrevPos[0]);
     Vec2 remembered = *f.cameraController().touchPrevPos[0];
     Vec2 pos = f.cameraPos();
-    f.game().SetPause(false);
+    f.game().GameOver();  // over; a paused battle can still be looked over
     f.fingers().MoveTo(0, {400, 700});
     f.fingers().Release(0);
     f.Frames(2);
