@@ -1,5 +1,7 @@
 #include "tests/render/headless_screen.h"
 
+#include <unistd.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -61,7 +63,8 @@ void HeadlessScreen::SetUp() {
     engine = std::make_unique<Engine>();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = (std::filesystem::temp_directory_path() /
-           (std::string("pk-render-") + info->test_suite_name() + "-" + info->name()))
+           (std::string("pk-render-") + std::to_string(getpid()) + "-" + info->test_suite_name() +
+            "-" + info->name()))
               .string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
