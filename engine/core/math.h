@@ -99,6 +99,9 @@ inline float Lerp(float a, float b, float t) {
 inline Vec2 Lerp(Vec2 a, Vec2 b, float t) {
     return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)};
 }
+inline Color Lerp(Color a, Color b, float t) {
+    return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t), Lerp(a.a, b.a, t)};
+}
 inline float LerpUnclamped(float a, float b, float t) {
     return a + (b - a) * t;
 }

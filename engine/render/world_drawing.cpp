@@ -69,6 +69,10 @@ void DrawSprite(const SpriteRenderer& sr, const Camera& camera, float pixelsPerU
     if (rotation == 0 && !flipY) {
         ctx.CopyImage(sprite.image, sprite.x, sprite.y, sprite.width, sprite.height, dl, dt,
                       dr - dl, db - dt, sr.color, flipX);
+        if (sr.flash > 0)
+            ctx.CopyImage(sprite.image, sprite.x, sprite.y, sprite.width, sprite.height, dl, dt,
+                          dr - dl, db - dt, {1, 1, 1, sr.color.a * std::min(sr.flash, 1.0f)}, flipX,
+                          true);
         return;
     }
     SDL_Texture* texture = ctx.textures.Get(sprite.image);

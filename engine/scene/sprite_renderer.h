@@ -13,6 +13,8 @@ class SpriteRenderer : public Component {
     Color color = Color::White();  // tint and alpha
     int sortingOrder = 0;
     Vec2 offset;  // world units, added to the object's position before rotation and scale
+    // 0..1: the picture is drawn once more over itself, added, this strong: a hit's flash.
+    float flash = 0;
 };
 
 }  // namespace pk

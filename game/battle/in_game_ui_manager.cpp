@@ -2,10 +2,17 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/battle/hit_feedback.h"
 #include "game/battle/in_game_controller.h"
+#include "game/battle/stat.h"
 #include "game/data/data_controller.h"
 #include "game/shell/scene_loader.h"
 #include "game/shell/sound_manager.h"
@@ -13,6 +20,8 @@
 namespace pk::game {
 
 namespace {
+const Color kHitColour = Color::Hex(0xd84444);
+
 void SetText(const Ref<Text>& label, std::string text) {
     if (label && label->text != text) label->text = std::move(text);
 }
@@ -41,6 +50,22 @@ void InGameUIManager::Update() {
     SetText(TimerText, ClockText(game->time));
     SetText(scoreText, std::to_string(game->killedEnemiesCount));
     SetText(upgradeText, std::to_string(game->maxUnitCount * InGameController::kUnitPriceStep));
+    ShowKeep(*game);
+}
+
+void InGameUIManager::ShowKeep(const InGameController& game) {
+    GameObject* base = game.player.get();
+    const Stat* stat = base ? base->GetComponent<Stat>() : nullptr;
+    if (!stat) return;
+    float fraction = stat->hp > 0 ? Clamp01(stat->currentHP / stat->hp) : 0;
+    if (keepHPBar && keepHPBar->value() != fraction) keepHPBar->SetValueWithoutNotify(fraction);
+    // Whole points, never rounded up to a keep that looks untouched.
+    SetText(keepHPText, std::to_string(int(std::ceil(std::max(0.0f, stat->currentHP)))));
+    if (keepHPFrame) {
+        const HitFeedback* hit = base->GetComponent<HitFeedback>();
+        float flash = hit ? hit->flash() : 0;
+        keepHPFrame->color = Lerp(Color::White(), kHitColour, flash);
+    }
 }
 
 void InGameUIManager::LevelUpButton() {

@@ -1,7 +1,7 @@
 #pragma once
-// The battle HUD: in-battle gold, deployed units against the cap, the clock, the kills and the
-// price of the next cap raise, refreshed every frame whether or not the battle runs; and the
-// buttons for the cap raise, the way back to the lobby and the sounds.
+// The battle HUD: in-battle gold, deployed units against the cap, the clock, the kills, the
+// keep's hit points and the price of the next cap raise, refreshed every frame whether or not
+// the battle runs; and the buttons for the cap raise, the way back to the lobby and the sounds.
 #include <string>
 
 #include "engine/core/assets.h"
@@ -10,10 +10,13 @@
 
 namespace pk {
 class Image;
+class Slider;
 class Text;
 }  // namespace pk
 
 namespace pk::game {
+
+class InGameController;
 
 class InGameUIManager : public Component {
   public:
@@ -26,6 +29,11 @@ class InGameUIManager : public Component {
     Ref<Text> TimerText;
     Ref<Text> scoreText;
     Ref<Text> upgradeText;
+    // The keep's hit points: a bar, its number, and the bar's frame, which flashes red while
+    // the keep is being hit.
+    Ref<Slider> keepHPBar;
+    Ref<Text> keepHPText;
+    Ref<Image> keepHPFrame;
     // The music and effects switches' icons, showing their state.
     Ref<Image> musicIcon;
     Ref<Image> effectIcon;
@@ -44,6 +52,9 @@ class InGameUIManager : public Component {
 
   protected:
     void Update() override;
+
+  private:
+    void ShowKeep(const InGameController& game);
 };
 
 }  // namespace pk::game

@@ -23,6 +23,7 @@ constexpr float kUiPixelsPerUnit = 25;
 // and the factor from a sprite's pixel size to its natural size on the canvas.
 constexpr float kUiSliceScale = 4;
 constexpr int kSideFriend = 0, kSideFoe = 1;
+constexpr int kPuffFrames = 5;
 
 struct UnitArt {
     std::string name;  // display name
@@ -46,7 +47,8 @@ struct GameArt {
     // Frames of each projectile variant (kProjectileArrow, ...), drawn pointing down: the
     // flight code turns the picture so that its lower side leads.
     std::array<std::vector<SpriteRef>, kProjectileVariantCount> projectiles;
-    SpriteRef field;  // the whole 40 x 40 field and its wall, centred on its middle
+    std::vector<SpriteRef> fxPuff;  // kPuffFrames of a dust puff where a unit falls, 24 x 24
+    SpriteRef field;                // the whole 40 x 40 field and its wall, centred on its middle
     std::vector<SpriteRef> groundTiles;  // 16 x 16 seamless variants of one world unit
     SpriteRef fieldEdge, fieldCorner;    // wall pieces: top edge, top-left corner
     Color fieldBackdrop;                 // camera background beyond the wall

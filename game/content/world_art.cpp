@@ -311,6 +311,23 @@ PixelImage PaintField() {
     return img;
 }
 
+// A puff of dust where a unit falls: clumps that swell, rise a little and thin out.
+PixelImage PaintPuff(int frame) {
+    PixelImage img(24, 24);
+    Canvas c(img);
+    const float t = frame / float(kPuffFrames - 1);
+    const float r = 3.0f + 4.0f * t;
+    const uint8_t alpha = uint8_t(230 - 170 * t);
+    static constexpr Vec2 kClumps[5] = {{0, 0}, {-5, 2}, {5, 2}, {-3, -3}, {3, -4}};
+    for (int i = 0; i < 5; ++i) {
+        Vec2 at = Vec2{12, 15 - 3 * t} + kClumps[i] * (0.5f + 0.7f * t);
+        float size = r * (i == 0 ? 1.0f : 0.7f);
+        c.Disc(at.x, at.y + 1, size, WithAlpha(kAsh, alpha));
+        c.Disc(at.x - 0.5f, at.y - 0.5f, size * 0.7f, WithAlpha(kSilver, alpha));
+    }
+    return img;
+}
+
 }  // namespace
 
 void BuildWorldArt(GameArt& art) {
@@ -333,6 +350,11 @@ void BuildWorldArt(GameArt& art) {
     for (auto& frames : art.projectiles)
         for (auto& s : frames)
             art.Add(s);
+
+    for (int f = 0; f < kPuffFrames; ++f) {
+        art.fxPuff.push_back(Whole("fx_puff/" + std::to_string(f), PaintPuff(f), ppu));
+        art.Add(art.fxPuff.back());
+    }
 
     art.field = Whole("field", PaintField(), ppu);
     art.Add(art.field);

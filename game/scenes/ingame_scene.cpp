@@ -11,6 +11,7 @@
 #include "game/battle/enemy_controller.h"
 #include "game/battle/find_nearby_object.h"
 #include "game/battle/friendly_controller.h"
+#include "game/battle/hit_feedback.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/light_control.h"
 #include "game/battle/projectile_pool.h"
@@ -32,6 +33,7 @@ constexpr float kBaseScale = 2;      // counts as nearer by 1 in the target sear
 constexpr float kBaseRadius = 0.5f;  // before scale: small enough for melee reach
 
 constexpr float kStartViewSize = 16;
+constexpr float kKeepFlashSeconds = 0.3f;  // longer than a unit's: a hit on the keep matters
 
 GameObject* StretchedUIObject(Engine& e, const char* name, GameObject* parent) {
     GameObject* o = CreateUIObject(e, name, parent);
@@ -77,6 +79,9 @@ void BuildInGameScene(Engine& e) {
     GameObject* keep = e.CreateObject("Keep", parts.player);
     keep->localScale = {1 / kBaseScale, 1 / kBaseScale};
     keep->AddComponent<SpriteRenderer>()->sprite = art.keep;
+    auto* keepHit = parts.player->AddComponent<HitFeedback>();
+    keepHit->damagedSprite = art.keepDamaged;
+    keepHit->flashSeconds = kKeepFlashSeconds;
     parts.controller->player = parts.player;
     controllerObject->AddComponent<FriendlyController>()->player = parts.player;
 

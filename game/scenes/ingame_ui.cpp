@@ -34,6 +34,8 @@ namespace {
 
 // Canvas units (the canvas is 1920 high, 1080 wide on a 9:16 screen).
 constexpr float kTopBarHeight = 150;
+constexpr float kKeepStripHeight = 64;  // the keep's hit points, just under the top bar
+constexpr float kHudTop = kTopBarHeight + kKeepStripHeight;
 constexpr float kCardPanelHeight = 340;
 constexpr int kCardSlots = 4;
 constexpr Vec2 kCardSize{216, 280};
@@ -78,6 +80,46 @@ Text* Stat(Engine& e, GameObject* bar, int column, const std::string& caption,
                  icon ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter, true);
 }
 
+// Makes a placed rectangle a bar: a frame with a fill in this colour, full at first.
+Slider* FillBar(Engine& e, GameObject* track, const SpriteRef& fill, Color fallback) {
+    Picture(track, Art().hpFrame, Color::Hex(0x1a1022));
+    GameObject* area = Stretch(e, "Fill Area", track);
+    area->GetComponent<RectTransform>()->SetOffsetMin({kUiSliceScale, kUiSliceScale});
+    area->GetComponent<RectTransform>()->SetOffsetMax({-kUiSliceScale, -kUiSliceScale});
+    GameObject* fillObject = Stretch(e, "Fill", area);
+    Picture(fillObject, fill, fallback);
+    auto* slider = track->AddComponent<Slider>();
+    slider->fillRect = fillObject->GetComponent<RectTransform>();
+    slider->interactable = false;
+    slider->transition = Selectable::Transition::None;
+    slider->SetValueWithoutNotify(1);
+    return slider;
+}
+
+// The keep's hit points under the top bar: the keep, its bar and its number.
+void BuildKeepStrip(Engine& e, GameObject* hud, InGameUIManager* ui) {
+    const GameArt& art = Art();
+    GameObject* strip = CreateUIObject(e, "Keep Strip", hud);
+    auto* rt = strip->GetComponent<RectTransform>();
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, -kTopBarHeight};
+    rt->sizeDelta = {0, kKeepStripHeight};
+    Picture(strip, nullptr, Color::Hex(0x1a1022, 0.78f), true);
+    Icon(e, "Keep", strip, art.keep, {0, 0.5f}, {52, 4}, 60, kInk);
+    GameObject* track = CreateUIObject(e, "Keep HP Bar", strip);
+    auto* trackRect = track->GetComponent<RectTransform>();
+    trackRect->anchorMin = {0, 0.5f};
+    trackRect->anchorMax = {1, 0.5f};
+    trackRect->SetOffsetMin({96, -15});
+    trackRect->SetOffsetMax({-190, 15});
+    ui->keepHPBar = FillBar(e, track, art.hpFillFriend, Color::Hex(0x76b44a));
+    ui->keepHPFrame = track->GetComponent<Image>();
+    ui->keepHPText = Label(e, "Keep HP", strip, {1, 0.5f}, {-96, 0}, {170, 56}, "", 40, kInk,
+                           TextAnchor::MiddleRight, true);
+}
+
 void BuildTopBar(Engine& e, GameObject* hud, InGameUIManager* ui) {
     const GameArt& art = Art();
     GameObject* bar = CreateUIObject(e, "Top Bar", hud);
@@ -92,6 +134,7 @@ void BuildTopBar(Engine& e, GameObject* hud, InGameUIManager* ui) {
     ui->unitCountText = Stat(e, bar, 1, "유닛", nullptr, kInk);
     ui->TimerText = Stat(e, bar, 2, "시간", nullptr, kInk);
     ui->scoreText = Stat(e, bar, 3, "처치", nullptr, kInk);
+    BuildKeepStrip(e, hud, ui);
 }
 
 void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
@@ -99,8 +142,8 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
     Ref<InGameUIManager> target = ui;
 
     // Back to the lobby: under the top bar on the left.
-    Button* lobby = MakeButton(e, "Lobby Button", hud, {0, 1}, {0, 1}, {24, -kTopBarHeight - 20},
-                               {220, 96}, false);
+    Button* lobby =
+        MakeButton(e, "Lobby Button", hud, {0, 1}, {0, 1}, {24, -kHudTop - 20}, {220, 96}, false);
     Icon(e, "Icon", lobby->gameObject(), art.iconBack, {0, 0.5f}, {52, 0}, 48, kInk);
     Label(e, "Label", lobby->gameObject(), {0.5f, 0.5f}, {28, 0}, {140, 60}, "나가기", 40, kInk);
     lobby->onClick.AddListener([target] {
@@ -120,7 +163,7 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
     };
     for (const Switch& s : switches) {
         Button* b =
-            MakeButton(e, s.name, hud, {1, 1}, {1, 1}, {s.x, -kTopBarHeight - 20}, {96, 96}, false);
+            MakeButton(e, s.name, hud, {1, 1}, {1, 1}, {s.x, -kHudTop - 20}, {96, 96}, false);
         *s.icon = Icon(e, "Icon", b->gameObject(), nullptr, {0.5f, 0.5f}, {0, 0}, 56, kInk);
         auto flip = s.flip;
         b->onClick.AddListener([target, flip] {
@@ -271,19 +314,8 @@ Template HpBarTemplate(const char* name, bool friendly) {
                         const GameArt& art = Art();
                         GameObject* bar =
                             Rect(e, name, nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, kHpBarSize);
-                        Picture(bar, art.hpFrame, Color::Hex(0x1a1022));
-                        GameObject* area = Stretch(e, "Fill Area", bar);
-                        auto* areaRect = area->GetComponent<RectTransform>();
-                        areaRect->SetOffsetMin({kUiSliceScale, kUiSliceScale});
-                        areaRect->SetOffsetMax({-kUiSliceScale, -kUiSliceScale});
-                        GameObject* fill = Stretch(e, "Fill", area);
-                        Picture(fill, friendly ? art.hpFillFriend : art.hpFillFoe,
+                        FillBar(e, bar, friendly ? art.hpFillFriend : art.hpFillFoe,
                                 friendly ? Color::Hex(0x76b44a) : Color::Hex(0xd84444));
-                        auto* slider = bar->AddComponent<Slider>();
-                        slider->fillRect = fill->GetComponent<RectTransform>();
-                        slider->interactable = false;
-                        slider->transition = Selectable::Transition::None;
-                        slider->SetValueWithoutNotify(1);
                         bar->AddComponent<HPSlider>();
                         return bar;
                     }};
@@ -320,16 +352,7 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
     panel->progressText = Label(e, "Progress Value", box, {0.5f, 1}, {190, -420}, {380, 64}, "", 50,
                                 kInk, TextAnchor::MiddleRight, true);
     GameObject* track = Rect(e, "Progress Bar", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -500}, {760, 48});
-    Picture(track, art.hpFrame, Color::Hex(0x1a1022));
-    GameObject* area = Stretch(e, "Fill Area", track);
-    area->GetComponent<RectTransform>()->SetOffsetMin({kUiSliceScale, kUiSliceScale});
-    area->GetComponent<RectTransform>()->SetOffsetMax({-kUiSliceScale, -kUiSliceScale});
-    GameObject* fill = Stretch(e, "Fill", area);
-    Picture(fill, art.hpFillFriend, Color::Hex(0xdca02a));
-    auto* bar = track->AddComponent<Slider>();
-    bar->fillRect = fill->GetComponent<RectTransform>();
-    bar->interactable = false;
-    bar->transition = Selectable::Transition::None;
+    Slider* bar = FillBar(e, track, art.hpFillFriend, Color::Hex(0xdca02a));
     panel->progressBar = bar;
 
     panel->highTimeText = Label(e, "Best", box, {0.5f, 1}, {0, -580}, {760, 60}, "", 42, kGoldInk,

@@ -11,6 +11,7 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/battle/hit_feedback.h"
 #include "game/battle/projectile.h"
 #include "game/battle/stat.h"
 #include "game/battle/unit.h"
@@ -53,6 +54,7 @@ Template MakeUnitTemplate(int unitNumber) {
                         auto* unit = o->AddComponent<Unit>();
                         unit->attackType = AttackType(DefaultAttackType(unitNumber));
                         unit->projectileType = DefaultProjectileType(unitNumber);
+                        o->AddComponent<HitFeedback>();
                         return o;
                     }};
 }

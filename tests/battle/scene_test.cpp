@@ -9,6 +9,7 @@
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hero_panel_ui.h"
+#include "game/battle/hit_feedback.h"
 #include "game/battle/hp_slider.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/projectile_pool.h"
@@ -134,6 +135,43 @@ TEST(BattleScene, TheBaseHoldsTheFirstWavesAndEarnsTheBounty) {
         EXPECT_TRUE(e->GetComponent<Unit>()->hpBarSlider) << "every enemy has its bar";
         EXPECT_FALSE(e->GetComponent<Stat>()->isFriendly);
     }
+}
+
+// Flashes and puffs only look: the same battle with them switched off ends the same.
+TEST(BattleScene, HitFeedbackNeverChangesTheBattle) {
+    struct Outcome {
+        int kills = 0, gold = 0;
+        float keepHP = 0;
+        std::vector<Vec2> enemies;
+        int puffs = 0;
+    };
+    auto play = [](bool feedback) {
+        SceneRun run({}, 11);
+        Outcome o;
+        for (int frame = 0; frame < 60 * 45; ++frame) {
+            for (HitFeedback* h : run.engine.FindObjectsOfType<HitFeedback>())
+                if (!feedback) h->SetEnabled(false);
+            run.engine.Step(1.0f / 60);
+            o.puffs += run.engine.Find("Puff") != nullptr;
+        }
+        InGameController& b = run.battle();
+        o.kills = b.killedEnemiesCount;
+        o.gold = b.ingameGold;
+        o.keepHP = b.player->GetComponent<Stat>()->currentHP;
+        for (const Ref<GameObject>& e : b.enemyList)
+            o.enemies.push_back(e->position());
+        return o;
+    };
+    Outcome with = play(true), without = play(false);
+    EXPECT_GT(with.kills, 0);
+    EXPECT_GT(with.puffs, 0) << "the battle with feedback showed no puff";
+    EXPECT_EQ(without.puffs, 0);
+    EXPECT_EQ(with.kills, without.kills);
+    EXPECT_EQ(with.gold, without.gold);
+    EXPECT_EQ(with.keepHP, without.keepHP);
+    ASSERT_EQ(with.enemies.size(), without.enemies.size());
+    for (size_t i = 0; i < with.enemies.size(); ++i)
+        EXPECT_EQ(with.enemies[i], without.enemies[i]) << i;
 }
 
 TEST(BattleScene, TheEndTakesTheEnemiesBarsWithThem) {
