@@ -197,7 +197,7 @@ void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIM
     auto* controls = hud->AddComponent<BattleTimeControls>();
     Ref<BattleTimeControls> target = controls;
     Ref<InGameUIManager> manager = ui;
-    const float y = -kTopBarHeight - 20;
+    const float y = -kHudTop - 20;
 
     Button* pause = MakeButton(e, "Pause Button", hud, {1, 1}, {1, 1}, {-24 - 3 * (96 + 16), y},
                                {96, 96}, false);
@@ -225,7 +225,7 @@ void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIM
     ClickSound(speed, ui, kUiClick);
 
     GameObject* banner =
-        Rect(e, "Paused Banner", hud, {0.5f, 1}, {0.5f, 1}, {0, -kTopBarHeight - 150}, {420, 100});
+        Rect(e, "Paused Banner", hud, {0.5f, 1}, {0.5f, 1}, {0, -kHudTop - 150}, {420, 100});
     Picture(banner, Art().panelDark, Color::Hex(0x2a2434, 0.9f));
     Label(e, "Label", banner, {0.5f, 0.5f}, {0, 0}, {400, 80}, "일시정지", 52, kGoldInk,
           TextAnchor::MiddleCenter, true);
