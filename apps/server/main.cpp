@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,13 +64,23 @@ int main(int argc, char** argv) {
     app.add_option("--listen", listen,
                    "HOST:PORT to listen on (PIXELKEEP_LISTEN); port 0 picks one");
     app.add_option("--db", db, "sqlite:PATH or postgresql://... (PIXELKEEP_DB)");
-    app.add_option("--threads", options.threads, "request threads (one per open connection)")
+    app.add_option("--threads", options.threads,
+                   "request threads: requests answered at once (idle connections take none)")
         ->check(CLI::Range(2, 4096));
     app.add_option("--max-body-bytes", options.maxBodyBytes, "largest request body accepted")
         ->check(CLI::Range(size_t{1024}, size_t{64} << 20));
     app.add_option("--content", content,
                    "seed a database without title data and catalog from this content folder");
     app.add_flag("--quiet", quiet, "no log line per request");
+    app.add_option("--max-connections", options.maxConnections,
+                   "open connections; one more is refused with 503")
+        ->check(CLI::Range(size_t{16}, size_t{1} << 20));
+    app.add_option("--request-seconds", options.requestSeconds,
+                   "the whole of a request must arrive within this")
+        ->check(CLI::Range(1, 600));
+    app.add_option("--idle-seconds", options.idleSeconds,
+                   "a keep-alive connection with no request begun is closed after this")
+        ->check(CLI::Range(1, 3600));
     app.add_flag("--share-port", options.sharePort,
                  "let other servers listen on the same port (each takes part of the connections)");
     CLI11_PARSE(app, argc, argv);
@@ -95,6 +106,11 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Idle connections cost a descriptor each: allow as many as the system lets us.
+    if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 
     try {
         pk::backend::Settings settings = pk::backend::Settings::FromEnvironment();

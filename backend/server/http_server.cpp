@@ -1,135 +1,447 @@
 #include "backend/server/http_server.h"
 
-#include <httplib.h>
 #include <sys/socket.h>
 
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "backend/api/operations.h"
 
 namespace pk::backend {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+
 namespace {
 
 constexpr const char* kJson = "application/json";
+// Network threads: they only move bytes and parse, so a couple serve any number of sockets.
+constexpr int kNetworkThreads = 2;
+// After an error answer the rest of the request is read and dropped for a moment, so the
+// client sees the answer instead of a reset.
+constexpr size_t kDrainBytes = 4 * 1024 * 1024;
+constexpr auto kDrainTime = std::chrono::seconds(2);
+
+bool IsOperationPath(std::string_view path) {
+    std::string_view rest;
+    if (path.substr(0, 4) == "/v1/") {
+        rest = path.substr(4);
+    } else if (path.substr(0, 7) == "/admin/") {
+        rest = path.substr(7);
+    } else {
+        return false;
+    }
+    if (rest.empty()) return false;
+    for (char c : rest) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+    }
+    return true;
+}
+
+std::string ErrorBody(ErrorCode code, const std::string& message) {
+    return Dispatcher::ErrorReply(Error::Make(code, message)).body;
+}
 
 }  // namespace
 
-HttpServer::HttpServer(const Dispatcher& dispatcher, ServerOptions options, Log log,
-                       std::function<void()> health)
-    : dispatcher_(dispatcher),
-      options_(std::move(options)),
-      log_(std::move(log)),
-      health_(std::move(health)),
-      server_(std::make_unique<httplib::Server>()) {
-    httplib::Server& s = *server_;
-    int threads = options_.threads;
-    s.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    s.set_payload_max_length(options_.maxBodyBytes);
-    s.set_read_timeout(options_.readTimeoutSeconds, 0);
-    s.set_write_timeout(options_.readTimeoutSeconds, 0);
-    // A connection gives its thread back now and then, so clients beyond the thread count
-    // are served too.
-    s.set_keep_alive_max_count(1000);
-    s.set_keep_alive_timeout(2);
-    // Small request-answer exchanges: without this each answer can wait for a delayed ACK.
-    s.set_tcp_nodelay(true);
-    s.set_socket_options([this](socket_t sock) {
-        int on = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        if (options_.sharePort) setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
-        listenSocket_ = sock;
-    });
+class Connection;
 
-    s.Post(R"(/(v1|admin)/[A-Za-z]+)", [this](const httplib::Request& req, httplib::Response& res) {
-        Reply reply = dispatcher_.Handle(req.path, req.get_header_value(op::kSessionHeader.data()),
-                                         req.get_header_value(op::kOperatorHeader.data()), req.body,
-                                         req.remote_addr);
-        res.status = reply.status;
-        res.set_content(reply.body, kJson);
-    });
-    s.Get(std::string(op::kHealth), [this](const httplib::Request&, httplib::Response& res) {
-        try {
-            health_();
-            res.set_content(R"({"status":"ok"})", kJson);
-        } catch (const std::exception& e) {
-            if (log_) log_(std::string("health check failed: ") + e.what());
-            res.status = 503;
-            res.set_content(R"({"status":"unavailable"})", kJson);
-        }
-    });
-    // Answers that httplib makes itself (unknown path, body too large, bad request) get the
-    // same {code, name, message} body as the service's.
-    s.set_error_handler(httplib::Server::HandlerWithResponse(
-        [](const httplib::Request& req, httplib::Response& res) {
-            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-            // httplib holds form-encoded bodies to 8 KiB whatever the limit for JSON is.
-            bool json = req.get_header_value("Content-Type").rfind(kJson, 0) == 0;
-            Error error = res.status == 413
-                              ? Error::Make(ErrorCode::RequestTooLarge,
-                                            json ? "the request body is too large"
-                                                 : "the request body is too large for its content "
-                                                   "type; send JSON as application/json")
-                          : res.status == 404
-                              ? Error::Make(ErrorCode::UnknownOperation,
-                                            "there is no operation " + req.method + " " + req.path)
-                              : Error::Make(ErrorCode::InvalidParameters, "malformed HTTP request");
-            res.set_content(Dispatcher::ErrorReply(error).body, kJson);
-            return httplib::Server::HandlerResponse::Handled;
-        }));
-    s.set_exception_handler([this](const httplib::Request&, httplib::Response& res,
-                                   std::exception_ptr ep) {
-        try {
-            std::rethrow_exception(ep);
-        } catch (const std::exception& e) {
-            if (log_) log_(std::string("unhandled: ") + e.what());
-        } catch (...) {
-        }
-        res.status = 500;
-        res.set_content(
-            Dispatcher::ErrorReply(Error::Make(ErrorCode::InternalError, "internal error")).body,
-            kJson);
-    });
-    if (options_.logRequests && log_) {
-        s.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            log_(req.method + " " + req.path + " " + std::to_string(res.status) + " " +
-                 std::to_string(req.body.size()) + "B");
+struct HttpServer::Impl {
+    Impl(const Dispatcher& d, ServerOptions o, Log l, std::function<void()> h)
+        : dispatcher(d),
+          options(std::move(o)),
+          log(std::move(l)),
+          health(std::move(h)),
+          acceptor(asio::make_strand(io)),
+          workers(static_cast<size_t>(options.threads < 1 ? 1 : options.threads)) {}
+
+    void Accept();
+    void Refuse(tcp::socket socket);
+    void Register(Connection* c, const std::shared_ptr<Connection>& shared);
+    void Unregister(Connection* c);
+    void CloseAll();
+
+    const Dispatcher& dispatcher;
+    ServerOptions options;
+    Log log;
+    std::function<void()> health;
+
+    asio::io_context io{kNetworkThreads};
+    tcp::acceptor acceptor;
+    asio::thread_pool workers;
+    std::atomic<size_t> open{0};
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> runEntered{false};
+    std::atomic<bool> runDone{false};
+
+    std::mutex connectionsMutex;
+    std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+};
+
+// One client connection: waits for a request to begin (idle limit), reads all of it under one
+// deadline, has a request thread answer it, writes the answer and starts over while the client
+// keeps the connection alive.
+class Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(HttpServer::Impl& server, tcp::socket socket)
+        : server_(server),
+          stream_(std::move(socket)),
+          buffer_(server.options.maxHeaderBytes + 64 * 1024) {
+        beast::error_code ec;
+        auto endpoint = stream_.socket().remote_endpoint(ec);
+        if (!ec) address_ = endpoint.address().to_string();
+        stream_.socket().set_option(tcp::no_delay(true), ec);
+        ++server_.open;
+    }
+    ~Connection() {
+        server_.Unregister(this);
+        --server_.open;
+    }
+
+    void Start() {
+        asio::dispatch(stream_.get_executor(),
+                       [self = shared_from_this()] { self->WaitForRequest(); });
+    }
+
+    // From Stop: a connection between requests or still receiving one is closed now; one whose
+    // request is being answered closes after the answer.
+    void Shutdown() {
+        asio::post(stream_.get_executor(), [self = shared_from_this()] {
+            if (!self->answering_) self->Close();
         });
     }
+
+  private:
+    void WaitForRequest() {
+        if (server_.stopping) return Close();
+        parser_.emplace();
+        parser_->header_limit(static_cast<uint32_t>(server_.options.maxHeaderBytes));
+        parser_->body_limit(server_.options.maxBodyBytes);
+        if (buffer_.size() > 0) return ReadRequest();  // the next request came along already
+        stream_.expires_after(std::chrono::seconds(server_.options.idleSeconds));
+        stream_.async_read_some(buffer_.prepare(4096),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    if (ec) return self->Close();
+                                    self->buffer_.commit(n);
+                                    self->ReadRequest();
+                                });
+    }
+
+    void ReadRequest() {
+        // One deadline for the whole request, however slowly its bytes trickle in.
+        stream_.expires_after(std::chrono::seconds(server_.options.requestSeconds));
+        http::async_read(
+            stream_, buffer_, *parser_,
+            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRequest(ec); });
+    }
+
+    void OnRequest(beast::error_code ec) {
+        if (ec == http::error::header_limit || ec == http::error::buffer_overflow) {
+            return Fail(431, ErrorCode::RequestTooLarge,
+                        "the request line and headers are larger than " +
+                            std::to_string(server_.options.maxHeaderBytes) + " bytes");
+        }
+        if (ec == http::error::body_limit) {
+            return Fail(413, ErrorCode::RequestTooLarge,
+                        "the request body is larger than " +
+                            std::to_string(server_.options.maxBodyBytes) + " bytes");
+        }
+        if (ec == beast::error::timeout) {
+            return Fail(408, ErrorCode::InvalidParameters,
+                        "the request did not arrive within " +
+                            std::to_string(server_.options.requestSeconds) + " s");
+        }
+        if (ec == http::error::end_of_stream || ec == asio::error::eof ||
+            ec == asio::error::connection_reset || ec == asio::error::operation_aborted ||
+            ec == asio::error::bad_descriptor) {
+            return Close();
+        }
+        if (ec) return Fail(400, ErrorCode::InvalidParameters, "malformed HTTP request");
+
+        const auto& request = parser_->get();
+        size_t fields = 0;
+        for (auto it = request.begin(); it != request.end(); ++it)
+            ++fields;
+        if (fields > server_.options.maxHeaderFields) {
+            return Fail(431, ErrorCode::RequestTooLarge,
+                        "the request has more than " +
+                            std::to_string(server_.options.maxHeaderFields) + " headers");
+        }
+        stream_.expires_never();
+        answering_ = true;
+        keepAlive_ = request.keep_alive();
+        // The answer is worked out on a request thread: it may wait on the database. The
+        // guard keeps Run going meanwhile, although no socket is waited on.
+        asio::post(server_.workers,
+                   [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
+                       self->Answer();
+                       asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+                   });
+    }
+
+    // On a request thread.
+    void Answer() {
+        const auto& request = parser_->get();
+        std::string_view target(request.target().data(), request.target().size());
+        std::string path(target.substr(0, target.find('?')));
+        method_ = std::string(request.method_string());
+        path_ = path;
+        if (request.method() == http::verb::post && IsOperationPath(path)) {
+            auto header = [&](std::string_view name) {
+                auto it = request.find(beast::string_view(name.data(), name.size()));
+                return it == request.end()
+                           ? std::string_view()
+                           : std::string_view(it->value().data(), it->value().size());
+            };
+            Reply reply =
+                server_.dispatcher.Handle(path, header(op::kSessionHeader),
+                                          header(op::kOperatorHeader), request.body(), address_);
+            status_ = reply.status;
+            body_ = std::move(reply.body);
+        } else if (request.method() == http::verb::get && path == op::kHealth) {
+            try {
+                server_.health();
+                status_ = 200;
+                body_ = R"({"status":"ok"})";
+            } catch (const std::exception& e) {
+                if (server_.log) server_.log(std::string("health check failed: ") + e.what());
+                status_ = 503;
+                body_ = R"({"status":"unavailable"})";
+            }
+        } else {
+            status_ = 404;
+            body_ = ErrorBody(ErrorCode::UnknownOperation,
+                              "there is no operation " + method_ + " " + path);
+        }
+        requestBytes_ = request.body().size();
+    }
+
+    void Write() {
+        answering_ = false;
+        bool keep = keepAlive_ && !server_.stopping;
+        if (server_.options.logRequests && server_.log) {
+            server_.log(method_ + " " + path_ + " " + std::to_string(status_) + " " +
+                        std::to_string(requestBytes_) + "B");
+        }
+        Send(status_, std::move(body_), keep, false);
+    }
+
+    // An answer to a request that could not be read: the connection closes after it.
+    void Fail(int status, ErrorCode code, const std::string& message) {
+        if (server_.options.logRequests && server_.log) {
+            server_.log("refused a request: " + std::to_string(status) + " " + message);
+        }
+        Send(status, ErrorBody(code, message), false, true);
+    }
+
+    void Send(int status, std::string body, bool keepAlive, bool drain) {
+        auto response = std::make_shared<http::response<http::string_body>>(
+            static_cast<http::status>(status), 11);
+        response->set(http::field::content_type, kJson);
+        response->keep_alive(keepAlive);
+        response->body() = std::move(body);
+        response->prepare_payload();
+        stream_.expires_after(std::chrono::seconds(server_.options.requestSeconds));
+        http::async_write(
+            stream_, *response,
+            [self = shared_from_this(), response, keepAlive, drain](beast::error_code ec, size_t) {
+                if (ec) return self->Close();
+                if (keepAlive) return self->WaitForRequest();
+                if (drain) return self->Drain();
+                self->Close();
+            });
+    }
+
+    // Reads and drops what the client still sends, briefly, then closes.
+    void Drain() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+        stream_.expires_after(kDrainTime);
+        DrainSome();
+    }
+    void DrainSome() {
+        buffer_.clear();
+        stream_.async_read_some(buffer_.prepare(16 * 1024),
+                                [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    self->drained_ += n;
+                                    if (ec || self->drained_ > kDrainBytes) return self->Close();
+                                    self->DrainSome();
+                                });
+    }
+
+    void Close() {
+        beast::error_code ec;
+        stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+        stream_.close();
+    }
+
+    HttpServer::Impl& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    std::string address_;
+    bool answering_ = false;
+    bool keepAlive_ = false;
+    size_t drained_ = 0;
+    // The answer being made, handed from the request thread to the network thread.
+    std::string method_, path_, body_;
+    int status_ = 0;
+    size_t requestBytes_ = 0;
+};
+
+void HttpServer::Impl::Register(Connection* c, const std::shared_ptr<Connection>& shared) {
+    std::lock_guard lock(connectionsMutex);
+    connections[c] = shared;
 }
 
-HttpServer::~HttpServer() = default;
+void HttpServer::Impl::Unregister(Connection* c) {
+    std::lock_guard lock(connectionsMutex);
+    connections.erase(c);
+}
+
+void HttpServer::Impl::CloseAll() {
+    std::vector<std::shared_ptr<Connection>> live;
+    {
+        std::lock_guard lock(connectionsMutex);
+        for (auto& [raw, weak] : connections) {
+            if (auto c = weak.lock()) live.push_back(std::move(c));
+        }
+    }
+    for (auto& c : live)
+        c->Shutdown();
+}
+
+void HttpServer::Impl::Accept() {
+    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+        if (stopping || !acceptor.is_open()) return;
+        if (!ec) {
+            if (open >= options.maxConnections) {
+                Refuse(std::move(socket));
+            } else {
+                auto c = std::make_shared<Connection>(*this, std::move(socket));
+                Register(c.get(), c);
+                c->Start();
+            }
+        } else if (log && ec != asio::error::operation_aborted) {
+            // Out of file descriptors, mostly: keep accepting once some close.
+            log("accept failed: " + ec.message());
+        }
+        Accept();
+    });
+}
+
+// The answer fits a fresh socket's send buffer, so it is written at once, without waiting.
+void HttpServer::Impl::Refuse(tcp::socket socket) {
+    static const std::string kAnswer = [] {
+        std::string body = ErrorBody(ErrorCode::ServiceUnavailable,
+                                     "the server has too many connections; try again shortly");
+        return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+               "Content-Length: " +
+               std::to_string(body.size()) + "\r\nConnection: close\r\nRetry-After: 1\r\n\r\n" +
+               body;
+    }();
+    beast::error_code ec;
+    socket.non_blocking(true, ec);
+    socket.write_some(asio::buffer(kAnswer), ec);
+    socket.shutdown(tcp::socket::shutdown_both, ec);
+    socket.close(ec);
+}
+
+HttpServer::HttpServer(const Dispatcher& dispatcher, ServerOptions options, Log log,
+                       std::function<void()> health)
+    : impl_(std::make_unique<Impl>(dispatcher, std::move(options), std::move(log),
+                                   std::move(health))) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+    impl_->workers.join();
+}
 
 int HttpServer::Bind() {
-    int port = options_.port == 0
-                   ? server_->bind_to_any_port(options_.host)
-                   : (server_->bind_to_port(options_.host, options_.port) ? options_.port : -1);
-    if (port <= 0) {
-        throw std::runtime_error("cannot listen on " + options_.host + ":" +
-                                 std::to_string(options_.port) +
-                                 " (is another program, or another server, using the port?"
-                                 " --share-port lets servers share one on purpose)");
+    Impl& s = *impl_;
+    beast::error_code ec;
+    auto address = asio::ip::make_address(s.options.host, ec);
+    auto fail = [&](const std::string& why) {
+        throw std::runtime_error("cannot listen on " + s.options.host + ":" +
+                                 std::to_string(s.options.port) + ": " + why);
+    };
+    if (ec) fail("not an IP address");
+    tcp::endpoint endpoint(address, static_cast<unsigned short>(s.options.port));
+    s.acceptor.open(endpoint.protocol(), ec);
+    if (ec) fail(ec.message());
+    s.acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+    if (s.options.sharePort) {
+        int on = 1;
+        ::setsockopt(s.acceptor.native_handle(), SOL_SOCKET, SO_REUSEPORT, &on, sizeof on);
     }
-    // httplib listens with a backlog of 5: a burst of new connections (every client of a game
-    // event at once) would overflow it and stall in SYN retries. Listening again only raises
-    // the backlog.
-    if (listenSocket_ >= 0) ::listen(listenSocket_, 1024);
-    return port;
+    s.acceptor.bind(endpoint, ec);
+    if (ec) {
+        fail(ec.message() +
+             (ec == asio::error::address_in_use
+                  ? " (another program, or another server, has the port; --share-port lets "
+                    "servers share one on purpose)"
+                  : ""));
+    }
+    // A burst of new connections (every client of a game event at once) must not overflow
+    // the queue of connections not yet accepted.
+    s.acceptor.listen(4096, ec);
+    if (ec) fail(ec.message());
+    return s.acceptor.local_endpoint().port();
 }
 
 void HttpServer::Run() {
-    runEntered_ = true;
-    if (!stopRequested_) server_->listen_after_bind();
-    runDone_ = true;
+    Impl& s = *impl_;
+    s.runEntered = true;
+    if (!s.stopping) {
+        s.Accept();
+        std::vector<std::thread> threads;
+        for (int i = 1; i < kNetworkThreads; ++i)
+            threads.emplace_back([&s] { s.io.run(); });
+        s.io.run();
+        for (auto& t : threads)
+            t.join();
+    }
+    s.runDone = true;
 }
 
 void HttpServer::Stop() {
-    stopRequested_ = true;
-    while (runEntered_ && !runDone_) {
-        server_->stop();
+    Impl& s = *impl_;
+    if (s.stopping.exchange(true)) {
+        while (s.runEntered && !s.runDone)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return;
+    }
+    asio::post(s.acceptor.get_executor(), [&s] {
+        beast::error_code ec;
+        s.acceptor.close(ec);
+    });
+    s.CloseAll();
+    // Run ends by itself once the last connection has closed; a request that takes longer
+    // than the grace period is cut off.
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(s.options.stopGraceSeconds);
+    while (s.runEntered && !s.runDone) {
+        if (std::chrono::steady_clock::now() > deadline) s.io.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+    if (!s.runEntered) s.io.stop();
+}
+
+size_t HttpServer::OpenConnections() const {
+    return impl_->open;
 }
 
 }  // namespace pk::backend

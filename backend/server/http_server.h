@@ -1,28 +1,41 @@
 #pragma once
 // The backend over HTTP: POST /v1/<operation> and /admin/<operation> with JSON bodies, GET
 // /health. The session token travels in X-Session-Token, the operator key in X-Operator-Key.
-// One line per request goes to the log: method, path, status and time, never a header or body.
+// One line per request goes to the log: method, path, status and size, never a header or body.
+//
+// Connections are served by a few network threads that wait on all sockets at once; a
+// connection takes a request thread only while its complete request is being answered, so idle
+// and slow clients cost a socket and a small buffer, never a thread. Every request has one
+// deadline for all of it, idle keep-alive connections are closed, the request line and headers
+// are bounded (431), and past the connection cap a new connection gets a 503 and is closed.
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 
 #include "backend/service/dispatcher.h"
 
-namespace httplib {
-class Server;
-}
-
 namespace pk::backend {
 
 struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 8470;  // 0: any free port (Bind reports it)
-    // Each keep-alive connection holds a thread while it is open, so this bounds the clients
-    // served at once.
+    // Request threads: the requests answered at once (each may wait on the database).
     int threads = 128;
     size_t maxBodyBytes = limits::kBodyBytes;
-    int readTimeoutSeconds = 10;
+    // The whole request, from its first byte to its last, must arrive within this; so must the
+    // whole answer be taken.
+    int requestSeconds = 10;
+    // A keep-alive connection with no request begun is closed after this.
+    int idleSeconds = 30;
+    // Open connections; one more gets 503 and is closed.
+    size_t maxConnections = 10000;
+    // The request line and all headers together.
+    size_t maxHeaderBytes = 16 * 1024;
+    size_t maxHeaderFields = 100;
+    // On Stop, requests under way get this long to be answered.
+    int stopGraceSeconds = 4;
     bool logRequests = true;
     // Lets several servers listen on one port (SO_REUSEPORT), each taking a share of the new
     // connections. Off, a port already in use is an error at start.
@@ -39,22 +52,18 @@ class HttpServer {
 
     // Binds the listening socket; returns the port. Throws std::runtime_error when it cannot.
     int Bind();
-    // Serves until Stop(); requests under way finish first.
+    // Serves until Stop(); requests under way are answered first.
     void Run();
     // From any thread (a signal-waiting thread, a test).
     void Stop();
 
+    // Connections open now (for tests and the log).
+    size_t OpenConnections() const;
+
+    struct Impl;
+
   private:
-    const Dispatcher& dispatcher_;
-    ServerOptions options_;
-    Log log_;
-    std::function<void()> health_;
-    std::unique_ptr<httplib::Server> server_;
-    int listenSocket_ = -1;
-    // Stop may come before Run has started listening, when httplib's stop() does nothing.
-    std::atomic<bool> stopRequested_{false};
-    std::atomic<bool> runEntered_{false};
-    std::atomic<bool> runDone_{false};
+    std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace pk::backend

@@ -2,6 +2,13 @@
 
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -80,6 +87,9 @@ void BackendTest::SetUp() {
     settings_.gamesSignInKey = kGamesKey;
     settings_.operatorKey = kOperatorKey;
     settings_.storePublicKey = StoreKeys().publicKeyBase64;
+    serverOptions_.port = 0;
+    serverOptions_.threads = 64;
+    serverOptions_.logRequests = false;
     StartBackend();
 }
 
@@ -96,12 +106,8 @@ void BackendTest::StartBackend() {
     });
     dispatcher_ = std::make_unique<Dispatcher>(
         *service_, [](const std::string& line) { ADD_FAILURE() << "internal error: " << line; });
-    ServerOptions options;
-    options.port = 0;
-    options.threads = 64;
-    options.logRequests = false;
-    server_ =
-        std::make_unique<HttpServer>(*dispatcher_, options, nullptr, [this] { store_->Ping(); });
+    server_ = std::make_unique<HttpServer>(*dispatcher_, serverOptions_, nullptr,
+                                           [this] { store_->Ping(); });
     port_ = server_->Bind();
     serverThread_ = std::thread([this] { server_->Run(); });
 }
@@ -165,6 +171,59 @@ SqlResult BackendTest::RawQuery(const std::string& sql) {
                     ? OpenSqlite(url.substr(7), std::make_shared<std::mutex>())
                     : OpenPostgres(url);
     return conn->Exec(sql);
+}
+
+RawConnection::RawConnection(int port) {
+    fd_ = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0) return;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+}
+
+RawConnection::~RawConnection() {
+    if (fd_ >= 0) close(fd_);
+}
+
+bool RawConnection::Send(const std::string& bytes) {
+    size_t sent = 0;
+    while (fd_ >= 0 && sent < bytes.size()) {
+        ssize_t n = send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<size_t>(n);
+    }
+    return fd_ >= 0;
+}
+
+std::string RawConnection::ReadUntilClosed(double seconds) {
+    std::string out;
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (fd_ >= 0 && !closed_) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        end - std::chrono::steady_clock::now())
+                        .count();
+        if (left <= 0) break;
+        pollfd p{fd_, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+        char chunk[4096];
+        ssize_t n = recv(fd_, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            closed_ = true;
+            break;
+        }
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+bool RawConnection::ClosedWithin(double seconds) {
+    ReadUntilClosed(seconds);
+    return closed_;
 }
 
 ::testing::AssertionResult IsError(const HttpReply& reply, ErrorCode code) {

@@ -55,8 +55,9 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
     void SetUp() override;
     void TearDown() override;
 
-    // Settings of the service under test; change before StartBackend() to test others.
+    // Settings of the service and its HTTP front; change before StartBackend() to test others.
     Settings settings_;
+    ServerOptions serverOptions_;
     void StartBackend();
     void StopBackend();
 
@@ -84,6 +85,24 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
     std::unique_ptr<Dispatcher> dispatcher_;
     std::unique_ptr<HttpServer> server_;
     std::thread serverThread_;
+};
+
+// A plain TCP connection to a loopback port, for requests no HTTP library would send.
+class RawConnection {
+  public:
+    explicit RawConnection(int port);
+    ~RawConnection();
+    bool connected() const { return fd_ >= 0; }
+    // False once the server has closed the connection.
+    bool Send(const std::string& bytes);
+    // What arrives until the server closes the connection or `seconds` pass.
+    std::string ReadUntilClosed(double seconds);
+    // Whether the server closed the connection within `seconds`.
+    bool ClosedWithin(double seconds);
+
+  private:
+    int fd_ = -1;
+    bool closed_ = false;
 };
 
 // {"code": n} of a failed reply, with its HTTP status checked to be an error.

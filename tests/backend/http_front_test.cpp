@@ -1,0 +1,188 @@
+// The HTTP front under clients that misbehave: oversized headers, slow and idle connections,
+// more connections than the cap, false body lengths, and a stop while such clients are
+// connected. Each runs against the real server on loopback, with raw sockets.
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "backend/api/operations.h"
+#include "backend/store/sqlite_connection.h"
+#include "tests/backend/backend_fixture.h"
+
+namespace pk::backend::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class HttpFrontTest : public BackendTest {
+  protected:
+    // The first line of what the server sends back before it closes, e.g. "HTTP/1.1 431 ...".
+    std::string StatusLineOf(RawConnection& c, double seconds = 10) {
+        std::string reply = c.ReadUntilClosed(seconds);
+        return reply.substr(0, reply.find("\r\n"));
+    }
+
+    static std::string Health() { return "GET /health HTTP/1.1\r\nHost: x\r\n\r\n"; }
+};
+// One database is enough: the front does not depend on it.
+INSTANTIATE_TEST_SUITE_P(Databases, HttpFrontTest, ::testing::Values("sqlite"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(HttpFrontTest, OversizedRequestLinesAndHeadersGet431) {
+    std::string manyFields;
+    for (int i = 0; i < 150; ++i)
+        manyFields += "X-F" + std::to_string(i) + ": v\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+    };
+    const Case cases[] = {
+        {"one huge header", "POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nX-Big: " +
+                                std::string(20000, 'a') + "\r\n\r\n"},
+        {"a huge request line", "GET /" + std::string(20000, 'p') + " HTTP/1.1\r\n\r\n"},
+        {"too many headers", "POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\n" + manyFields +
+                                 "Content-Length: 2\r\n\r\n{}"},
+        {"an endless stream of headers", "POST /v1/GetInventory HTTP/1.1\r\n" +
+                                             [] {
+                                                 std::string flood;
+                                                 for (int i = 0; i < 2000; ++i)
+                                                     flood += "X-Flood: " + std::string(500, 'f') +
+                                                              "\r\n";
+                                                 return flood;
+                                             }()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection raw(port_);
+        ASSERT_TRUE(raw.connected());
+        raw.Send(c.request);
+        std::string reply = raw.ReadUntilClosed(10);
+        EXPECT_EQ(reply.substr(0, 12), "HTTP/1.1 431") << reply.substr(0, 200);
+        EXPECT_NE(reply.find("\"code\":1007"), std::string::npos) << reply.substr(0, 400);
+    }
+    EXPECT_EQ(Login("after").accountId.empty(), false) << "still serving";
+}
+
+TEST_P(HttpFrontTest, SlowAndIdleClientsNeitherStallOthersNorStayForever) {
+    serverOptions_.requestSeconds = 1;
+    serverOptions_.threads = 4;  // far fewer request threads than connections
+    StartBackend();
+    // Clients that begin a request and send a byte now and then, and clients that say nothing.
+    std::vector<std::unique_ptr<RawConnection>> slow, idle;
+    for (int i = 0; i < 40; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        slow.back()->Send("POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nX-");
+        idle.push_back(std::make_unique<RawConnection>(port_));
+    }
+    auto start = std::chrono::steady_clock::now();
+    std::thread trickle([&] {
+        for (int round = 0; round < 15; ++round) {
+            for (auto& c : slow)
+                c->Send("a");
+            std::this_thread::sleep_for(200ms);
+        }
+    });
+    // Others are served all the while.
+    LoginAnswer a = Login("busy-day");
+    EXPECT_EQ(Balance(a.sessionToken), 50);
+    RawConnection health(port_);
+    health.Send(Health());
+    EXPECT_NE(health.ReadUntilClosed(1).find(R"({"status":"ok"})"), std::string::npos);
+    // A slow request is cut off by its one deadline although its bytes keep coming.
+    for (auto& c : slow) {
+        EXPECT_TRUE(c->ClosedWithin(5));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    trickle.join();
+    for (auto& c : idle) {
+        EXPECT_FALSE(c->ClosedWithin(0)) << "idle connections stay until their idle limit";
+    }
+}
+
+TEST_P(HttpFrontTest, IdleKeepAliveConnectionsAreClosed) {
+    serverOptions_.idleSeconds = 1;
+    StartBackend();
+    RawConnection silent(port_);
+    RawConnection afterOne(port_);
+    afterOne.Send(Health());
+    std::string first = afterOne.ReadUntilClosed(0.3);
+    EXPECT_NE(first.find("200 OK"), std::string::npos) << first;
+    EXPECT_FALSE(afterOne.ClosedWithin(0)) << "HTTP/1.1 keeps the connection for a while";
+    EXPECT_TRUE(silent.ClosedWithin(5));
+    EXPECT_TRUE(afterOne.ClosedWithin(5));
+}
+
+TEST_P(HttpFrontTest, ConnectionsPastTheCapAreRefusedWith503) {
+    serverOptions_.maxConnections = 20;
+    StartBackend();
+    std::vector<std::unique_ptr<RawConnection>> held;
+    for (int i = 0; i < 20; ++i) {
+        held.push_back(std::make_unique<RawConnection>(port_));
+        held.back()->Send(Health());
+        ASSERT_NE(held.back()->ReadUntilClosed(0.1).find("200 OK"), std::string::npos);
+    }
+    RawConnection extra(port_);
+    std::string refused = extra.ReadUntilClosed(5);
+    EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
+    EXPECT_NE(refused.find("\"code\":1501"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("too many connections"), std::string::npos);
+    // Room again once some close.
+    held.resize(10);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(Login("room").accountId.empty(), false);
+}
+
+TEST_P(HttpFrontTest, FalseBodyLengthsGiveNoWaitAndNoHold) {
+    serverOptions_.requestSeconds = 1;
+    StartBackend();
+    // Announces more than the limit: refused at once, before any body.
+    RawConnection huge(port_);
+    huge.Send("POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nContent-Length: 1000000000\r\n\r\n");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(StatusLineOf(huge).substr(0, 12), "HTTP/1.1 413");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 900ms) << "no wait for the deadline";
+    // Announces 100 bytes and sends 2: closed at the deadline; the rest are served meanwhile.
+    RawConnection shortBody(port_);
+    shortBody.Send("POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n{}");
+    EXPECT_EQ(Login("meanwhile").accountId.empty(), false);
+    EXPECT_TRUE(shortBody.ClosedWithin(5));
+}
+
+TEST_P(HttpFrontTest, StopEndsPromptlyWithSlowClientsAndAnswersRequestsUnderWay) {
+    LoginAnswer a = Login("stopping");
+    std::vector<std::unique_ptr<RawConnection>> slow;
+    for (int i = 0; i < 20; ++i) {
+        slow.push_back(std::make_unique<RawConnection>(port_));
+        slow.back()->Send("POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nX-Slow: ");
+    }
+    // A write held up by a database lock taken from outside, so it is under way when the stop
+    // comes.
+    auto blocker = OpenSqlite(db_->url().substr(7), std::make_shared<std::mutex>());
+    blocker->Exec("BEGIN IMMEDIATE");
+    HttpReply underWay;
+    std::thread writer([&] {
+        underWay = Post(std::string(op::kSetObjects),
+                        {{"entity", ToJson(a.entity)},
+                         {"objects", {{{"name", "PlayerData"}, {"data", {{"gold", 1}}}}}}},
+                        a.sessionToken);
+    });
+    std::this_thread::sleep_for(300ms);
+    auto start = std::chrono::steady_clock::now();
+    std::thread stopper([&] { StopBackend(); });
+    std::this_thread::sleep_for(300ms);
+    blocker->Exec("COMMIT");
+    stopper.join();
+    writer.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(underWay.status, 200) << underWay.body.dump();
+    for (auto& c : slow)
+        EXPECT_TRUE(c->ClosedWithin(1));
+    StartBackend();
+    HttpReply read =
+        Post(std::string(op::kGetObjects), {{"entity", ToJson(a.entity)}}, a.sessionToken);
+    EXPECT_EQ(read.body["objects"]["PlayerData"]["gold"], 1) << "the answered write is kept";
+}
+
+}  // namespace
+}  // namespace pk::backend::test
