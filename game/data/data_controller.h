@@ -108,6 +108,8 @@ class DataController : public Component {
     bool HasPendingSaves() const;
     // Sends every pending save now (quitting).
     void SaveNow();
+    bool dataSaveOnItsWay() const { return dataSave_.onItsWay; }
+    bool goldSaveOnItsWay() const { return goldSave_.onItsWay; }
 
     // Logs a backend error's code by its name.
     void ErrorText(const backend::Error& error);

@@ -444,15 +444,33 @@ Template LoadingUiTemplate() {
                   kMuted);
             loader->progressText = Label(e, "Percent", root, {0.5f, 0.5f}, {0, -320}, {600, 110},
                                          "0%", 84, kInk, TextAnchor::MiddleCenter, true);
+            // Covers the caption and the percentage when the player data cannot be read.
+            GameObject* failure =
+                Rect(e, "Read Failure", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -300}, {960, 460});
+            Picture(failure, art.panel, kNight, true);
+            loader->failurePanel = failure;
+            loader->failureText =
+                Label(e, "Message", failure, {0.5f, 0.5f}, {0, 90}, {880, 200}, "", 46, kInk);
+            loader->failureText->lineSpacing = 1.3f;
+            Button* retry = MakeButton(e, "Retry Button", failure, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                       {0, -110}, {440, 140}, true);
+            Label(Stretch(e, "Label", retry->gameObject()), "다시 시도", 52, kInk,
+                  TextAnchor::MiddleCenter, true);
+            retry->onClick.AddListener([loader] { loader->RetryReads(); });
+            failure->SetActive(false);
             return root;
         }};
 }
 
 }  // namespace
 
-void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
+void RegisterLoadingUi() {
     if (!Resources::Load(SceneLoader::kResourceName))
         Resources::Register(SceneLoader::kResourceName, LoadingUiTemplate());
+}
+
+void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
+    RegisterLoadingUi();
     BuildSoundManager(e);
     e.CreateObject("EventSystem")->AddComponent<EventSystem>();
 

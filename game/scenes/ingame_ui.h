@@ -14,4 +14,8 @@ struct InGameSceneParts;
 // panel exist. Fills in the interface objects and the parts' UI references.
 void BuildInGameUi(Engine& engine, InGameSceneParts& parts);
 
+// Registers the loading screen's resource "Loading UI" (once); every scene builder that can
+// change scenes calls it.
+void RegisterLoadingUi();
+
 }  // namespace pk::game

@@ -151,6 +151,8 @@ void SceneLoader::Update() {
 void SceneLoader::LoadStep() {
     AsyncOperation& op = *operation_;
     bool readsDone = isLoading <= 0;
+    // Answers that come in after the message (a slow backend) end the wait all the same.
+    if (failureShown_ && readsDone) HideReadFailure();
     if (startScene_ && !readsDone && !failureShown_) {
         readsTimer_ += engine().time.unscaledDeltaTime;
         if (readsTimer_ > kReadTimeout) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
@@ -23,6 +25,10 @@ struct LogLines {
     ~LogLines() { log::SetCapture(previous); }
     int Count(const std::string& line) const {
         return int(std::count(lines.begin(), lines.end(), line));
+    }
+    bool Has(const std::string& part) const {
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
     }
 };
 
@@ -104,6 +110,168 @@ TEST(DataController, MakeFloatingTextLogsEvenWithoutAParent) {
     data->MakeFloatingText("");
     EXPECT_EQ(log.Count("마나가 부족해요!"), 1);
     EXPECT_EQ(log.Count(""), 1);
+}
+
+TEST(UnitProgression, LevelUpPricesInSinglePrecision) {
+    struct Price {
+        int tier, level, gold;
+    };
+    const Price prices[] = {{0, 1, 564}, {0, 9, 1473}, {1, 1, 1873}, {2, 5, 10053}, {5, 1, 227918}};
+    for (const Price& p : prices)
+        EXPECT_EQ(DataController::LevelUpPrice(p.tier, p.level), p.gold)
+            << "tier " << p.tier << " level " << p.level;
+}
+
+struct Progression {
+    const char* name;
+    bool upgrade;  // else a level-up
+    int unit;
+    HeroRecord before;
+    int gold;
+    const char* message;  // nullptr: done
+    HeroRecord after;
+    int goldAfter, goldCount, dataCount;
+};
+
+TEST(UnitProgression, LevelUpAndUpgradeCheckInOrderAndMarkTheSaves) {
+    const Progression cases[] = {
+        {"level-up with exactly the price", false, 1, {0, 1, 0}, 564, nullptr, {0, 2, 0}, 0, 1, 1},
+        {"level-up one gold short",
+         false,
+         1,
+         {0, 1, 0},
+         563,
+         "골드가 부족합니다",
+         {0, 1, 0},
+         563,
+         0,
+         0},
+        {"level-up at level 10",
+         false,
+         1,
+         {0, 10, 0},
+         999999,
+         "최대 레벨입니다",
+         {0, 10, 0},
+         999999,
+         0,
+         0},
+        {"tier 5 still levels up",
+         false,
+         1,
+         {5, 3, 0},
+         999999,
+         nullptr,
+         {5, 4, 0},
+         999999 - DataController::LevelUpPrice(5, 3),
+         1,
+         1},
+        {"upgrade at level 10", true, 1, {0, 10, 3}, 0, nullptr, {1, 1, 1}, 0, 0, 1},
+        {"upgrade tests the level before the copies",
+         true,
+         1,
+         {1, 9, 10},
+         0,
+         "레벨이 부족합니다",
+         {1, 9, 10},
+         0,
+         0,
+         0},
+        {"upgrade short of copies",
+         true,
+         1,
+         {1, 10, 3},
+         0,
+         "보유 유닛이 부족합니다",
+         {1, 10, 3},
+         0,
+         0,
+         0},
+        {"upgrade tests the tier first",
+         true,
+         1,
+         {5, 3, 99},
+         0,
+         "최대 단계입니다",
+         {5, 3, 99},
+         0,
+         0,
+         0},
+        {"unit not owned", true, 12, {0, 10, 9}, 0, "", {0, 10, 9}, 0, 0, 0},
+        {"level-up of a unit not owned", false, 12, {0, 1, 0}, 5000, "", {0, 1, 0}, 5000, 0, 0},
+    };
+    for (const Progression& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogLines log;
+        Engine engine;
+        auto* data = engine.CreateObject("DataController")->AddComponent<DataController>();
+        data->HeroDictionary["1"] = c.unit == 1 ? c.before : HeroRecord{0, 1, 0};
+        data->gold = c.gold;
+        size_t linesBefore = log.lines.size();
+        std::vector<int> called;
+        HeroRecord seenInCallback{};
+        auto callback = [&](int unit) {
+            called.push_back(unit);
+            seenInCallback = data->HeroDictionary["1"];
+        };
+        if (c.upgrade)
+            data->UnitUpgrade(c.unit, callback);
+        else
+            data->UnitLevelUp(c.unit, callback);
+        if (c.unit == 1) {
+            EXPECT_EQ(data->HeroDictionary["1"], c.after);
+        }
+        EXPECT_EQ(data->HeroDictionary.count("12"), 0u);
+        EXPECT_EQ(data->gold, c.goldAfter);
+        EXPECT_EQ(data->saveGoldCount, c.goldCount);
+        EXPECT_EQ(data->saveDataCount, c.dataCount);
+        if (c.message == nullptr) {
+            EXPECT_EQ(called, std::vector<int>{c.unit});
+            EXPECT_EQ(seenInCallback, c.after) << "the record is stored before the callback";
+        } else {
+            EXPECT_TRUE(called.empty());
+            if (*c.message) {
+                EXPECT_EQ(log.Count(c.message), 1);
+            } else {
+                EXPECT_EQ(log.lines.size(), linesBefore) << "nothing shown";
+            }
+        }
+    }
+}
+
+TEST(StartButton, NeedsAKnownStageAndThreeUnits) {
+    struct Start {
+        const char* name;
+        int stage;
+        std::vector<int> slots;  // slots holding a unit
+        const char* message;     // nullptr: the battle is asked for
+    };
+    const Start cases[] = {
+        {"two units", 0, {0, 5}, "3개 이상의 유닛을 장착하세요"},
+        {"three units in any slots", 1, {2, 5, 7}, nullptr},
+        {"stage equal to the number of tables", 2, {0, 1, 2}, "잘못된 접근입니다."},
+        {"negative stage", -1, {0, 1, 2}, "잘못된 접근입니다."},
+    };
+    for (const Start& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogLines log;
+        Engine engine;
+        auto* data = engine.CreateObject("DataController")->AddComponent<DataController>();
+        data->StageInfo = {{{1, 0}}, {{2, 0}}};
+        for (int slot : c.slots)
+            data->selectedUnit[slot] = {3, 0, 1};
+        data->StartButton(c.stage);
+        EXPECT_EQ(data->stage, c.stage) << "the stage is kept even when refused";
+        if (c.message) {
+            EXPECT_EQ(log.Count(c.message), 1);
+            EXPECT_EQ(log.Count(fmt::format("Select Stage : {}", c.stage)),
+                      c.message == std::string("잘못된 접근입니다.") ? 0 : 1);
+        } else {
+            EXPECT_EQ(log.Count(fmt::format("Select Stage : {}", c.stage)), 1);
+            EXPECT_EQ(log.Count("Scene Load Begin"), 0) << "no loading screen in this test";
+            EXPECT_TRUE(log.Has("Loading UI")) << "the loader was asked for";
+        }
+    }
 }
 
 }  // namespace

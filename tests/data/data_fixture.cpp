@@ -1,0 +1,244 @@
+#include "tests/data/data_fixture.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "backend/client/embedded_transport.h"
+#include "backend/service/service.h"
+#include "backend/store/sqlite_connection.h"
+#include "backend/store/store.h"
+#include "game/data/data_controller.h"
+
+namespace pk::game::test {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+LogLines::LogLines() {
+    log::SetStderr(false);
+    previous_ = log::SetCapture([this](log::Level, std::string_view l) { lines.emplace_back(l); });
+}
+
+LogLines::~LogLines() {
+    log::SetCapture(previous_);
+}
+
+int LogLines::Count(const std::string& line) const {
+    return int(std::count(lines.begin(), lines.end(), line));
+}
+
+bool LogLines::Has(const std::string& part) const {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+TempFolder::TempFolder() {
+    std::random_device random;
+    path_ = (fs::temp_directory_path() / ("pk-data-" + std::to_string(random()))).string();
+    fs::create_directories(path_);
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+int FreeLoopbackPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    int port = 0;
+    if (bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
+        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    close(s);
+    return port;
+}
+
+ServerProcess::ServerProcess(const std::string& databasePath, int port) {
+    int out[2];
+    if (pipe(out) != 0) return;
+    std::string listen = "127.0.0.1:" + std::to_string(port);
+    std::string db = "sqlite:" + databasePath;
+    std::string content = backend::FindContentDir();
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        if (FILE* log = std::fopen((databasePath + ".log").c_str(), "a"))
+            dup2(fileno(log), STDERR_FILENO);
+        close(out[0]);
+        // Only the defaults, whatever the developer's shell holds.
+        for (const char* name : {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",
+                                 "PIXELKEEP_GAMES_KEY", "PIXELKEEP_OPERATOR_KEY",
+                                 "PIXELKEEP_TITLE_ID", "PIXELKEEP_STARTING_BALANCES"})
+            unsetenv(name);
+        execl(PK_SERVER_BINARY, PK_SERVER_BINARY, "--listen", listen.c_str(), "--db", db.c_str(),
+              "--content", content.c_str(), "--threads", "16", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    // "pixelkeep-server: listening on http://127.0.0.1:PORT"
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    close(out[0]);
+    size_t colon = line.rfind(':');
+    if (line.find("listening") == std::string::npos || colon == std::string::npos) {
+        Kill();
+        return;
+    }
+    port_ = std::stoi(line.substr(colon + 1));
+}
+
+ServerProcess::~ServerProcess() {
+    Kill();
+}
+
+void ServerProcess::Pause() {
+    if (pid_ > 0) kill(pid_, SIGSTOP);
+}
+
+void ServerProcess::Resume() {
+    if (pid_ > 0) kill(pid_, SIGCONT);
+}
+
+void ServerProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+void DataTest::SetUp() {
+    if (onServer()) {
+        server_ = std::make_unique<ServerProcess>(databasePath());
+        ASSERT_TRUE(server_->running()) << "pixelkeep-server did not start";
+    }
+    Restart();
+}
+
+void DataTest::Restart() {
+    data_ = nullptr;
+    engine_.reset();
+    engine_ = std::make_unique<Engine>();
+    data_ = engine_->CreateObject("DataController")->AddComponent<DataController>();
+    data_->backend = MakeClient();
+}
+
+void DataTest::TearDown() {
+    ReleaseBackend();
+    engine_.reset();
+    server_.reset();
+}
+
+std::string DataTest::databasePath() const {
+    return folder_.Path(onServer() ? "server.sqlite" : "backend.sqlite");
+}
+
+std::unique_ptr<backend::Client> DataTest::MakeClient(const std::string& url) {
+    if (!url.empty() || onServer()) {
+        backend::HttpOptions options;
+        options.url = url.empty() ? server_->url() : url;
+        options.connectTimeoutSeconds = 2;
+        options.timeoutSeconds = 20;
+        return backend::Client::Http(options, engine_->mainThread);
+    }
+    return backend::Client::Embedded({databasePath(), backend::FindContentDir(), {}},
+                                     engine_->mainThread);
+}
+
+bool DataTest::StepUntil(const std::function<bool()>& done, std::chrono::milliseconds wall) {
+    auto end = std::chrono::steady_clock::now() + wall;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine_->Step(1.0f / 60);
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void DataTest::StepFor(float seconds, float dt) {
+    for (float t = 0; t < seconds; t += dt)
+        engine_->Step(dt);
+}
+
+bool DataTest::SignIn(const std::string& customId) {
+    customId_ = customId;
+    bool answered = false, ok = false;
+    backend::LoginWithCustomIdRequest request;
+    request.customId = customId;
+    data_->backend->LoginWithCustomId(
+        request,
+        [&](const backend::LoginAnswer& a) {
+            data_->SetSignedIn(a);
+            accountId_ = a.accountId;
+            answered = ok = true;
+        },
+        [&](const backend::Error& e) {
+            ADD_FAILURE() << "login: " << e.Report();
+            answered = true;
+        });
+    if (!StepUntil([&] { return answered; })) ADD_FAILURE() << "login: no answer";
+    return ok;
+}
+
+// The backend's own file, opened beside it: what is stored is what a later run would find.
+std::map<std::string, backend::Json> DataTest::StoredObjects() {
+    auto store = backend::OpenStore("sqlite:" + databasePath(), 1);
+    std::map<std::string, backend::Json> objects;
+    for (const auto& [name, text] : store->GetObjects(data_->entityId))
+        objects[name] = backend::Json::parse(text);
+    return objects;
+}
+
+int DataTest::StoredGold() {
+    auto store = backend::OpenStore("sqlite:" + databasePath(), 1);
+    for (const backend::Statistic& s : store->GetStatistics(accountId_))
+        if (s.name == "Gold") return s.value;
+    return -1;
+}
+
+int64_t DataTest::StoredCrystals() {
+    auto store = backend::OpenStore("sqlite:" + databasePath(), 1);
+    auto balances = store->GetBalances(accountId_);
+    auto it = balances.find("GD");
+    return it == balances.end() ? 0 : it->second;
+}
+
+void DataTest::GrantCrystals(int64_t amount) {
+    auto store = backend::OpenStore("sqlite:" + databasePath(), 1);
+    backend::Service service(*store, backend::Settings{});
+    service.GrantCurrency({accountId_, "GD", amount});
+}
+
+void DataTest::HoldBackend() {
+    if (server_) {
+        server_->Pause();
+        return;
+    }
+    holder_ = backend::OpenSqlite(databasePath(), std::make_shared<std::mutex>());
+    holder_->Begin();
+}
+
+void DataTest::ReleaseBackend() {
+    if (server_) server_->Resume();
+    if (holder_) {
+        holder_->Rollback();
+        holder_.reset();
+    }
+}
+
+}  // namespace pk::game::test

@@ -1,0 +1,117 @@
+#pragma once
+// The data controller on a real engine stepped headless, signed in to a real backend: the
+// embedded one over a SQLite file in a temporary folder, or a pixelkeep-server program on a
+// loopback port over its own SQLite file. Both are seeded from the game's content the way the
+// backend finds it. Other test folders may use this fixture for their own signed-in runs.
+#include <gtest/gtest.h>
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/client/client.h"
+#include "backend/store/sql_connection.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/data/data_controller.h"
+
+namespace pk::game::test {
+
+// Lines the log received while it lives.
+class LogLines {
+  public:
+    LogLines();
+    ~LogLines();
+    int Count(const std::string& line) const;
+    bool Has(const std::string& part) const;  // some line contains part
+    std::vector<std::string> lines;
+
+  private:
+    log::Capture previous_;
+};
+
+// A folder under the system's temporary folder, removed with everything in it.
+class TempFolder {
+  public:
+    TempFolder();
+    ~TempFolder();
+    std::string Path(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// pixelkeep-server as a child process on 127.0.0.1 over a SQLite file.
+class ServerProcess {
+  public:
+    // port 0: any free port.
+    ServerProcess(const std::string& databasePath, int port = 0);
+    ~ServerProcess();
+    bool running() const { return pid_ > 0; }
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+    void Pause();   // SIGSTOP: requests reach it and wait unanswered
+    void Resume();  // SIGCONT
+    void Kill();    // SIGKILL, and reaps it
+
+  private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A loopback port nothing listens on (bound once, then released).
+int FreeLoopbackPort();
+
+// "embedded" or "server": the two backends every case runs on.
+class DataTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    bool onServer() const { return GetParam() == "server"; }
+    // A client of the backend under test (or of url when given), on the engine's queue.
+    std::unique_ptr<backend::Client> MakeClient(const std::string& url = "");
+    // A new run of the game: a fresh engine, data controller and client on the same backend.
+    void Restart();
+    // Signs data in as customId (creating the account); false (and a test failure) on error.
+    bool SignIn(const std::string& customId);
+
+    // Steps 1/60-second frames until done() holds; false after `wall` of real time.
+    bool StepUntil(const std::function<bool()>& done,
+                   std::chrono::milliseconds wall = std::chrono::seconds(20));
+    // Steps frames of dt for `seconds` of engine time.
+    void StepFor(float seconds, float dt = 1.0f / 60);
+
+    // What the backend holds for the signed-in player, read by a client of its own.
+    std::map<std::string, backend::Json> StoredObjects();
+    int StoredGold();                    // -1 when the player has no "Gold"
+    int64_t StoredCrystals();            // balance of "GD"
+    void GrantCrystals(int64_t amount);  // through the backend, as a store purchase would
+
+    // Holds the backend so that calls reach it and stay unanswered: another writer holds the
+    // embedded SQLite file; the server process is stopped. Release answers them.
+    void HoldBackend();
+    void ReleaseBackend();
+    std::string databasePath() const;
+
+    TempFolder folder_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<Engine> engine_;
+    DataController* data_ = nullptr;
+    LogLines log_;
+    std::string customId_;
+    std::string accountId_;
+
+  private:
+    std::unique_ptr<backend::SqlConnection> holder_;
+};
+
+#define PK_DATA_SUITE(Suite)                                                           \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("embedded", "server"), \
+                             [](const auto& info) { return info.param; })
+
+}  // namespace pk::game::test

@@ -1,0 +1,158 @@
+// The deferred save and the direct saves against a real backend: timing on a stepped engine,
+// one save of each kind on its way, changes made meanwhile, a backend that fails and recovers.
+#include <gtest/gtest.h>
+
+#include "tests/data/data_fixture.h"
+
+namespace pk::game::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class SaveTest : public DataTest {
+  protected:
+    // A signed-in new player whose data has been read (and so needs its first save).
+    void NewPlayer(const std::string& id) {
+        ASSERT_TRUE(SignIn(id));
+        data_->LoadData();
+        ASSERT_TRUE(StepUntil([&] { return log_.Count("Data Done") == 1; }));
+        ASSERT_EQ(data_->saveDataCount, 2);
+    }
+    // Steps until no save is on its way (the backend has answered every one sent).
+    void AwaitAnswers() {
+        ASSERT_TRUE(StepUntil(
+            [&] { return !data_->dataSaveOnItsWay() && !data_->goldSaveOnItsWay(); }, 30s));
+    }
+    backend::Json StoredRecord(const std::string& unit) {
+        auto objects = StoredObjects();
+        if (!objects.count("PlayerData") || !objects["PlayerData"].contains(unit)) return {};
+        return objects["PlayerData"][unit];
+    }
+};
+PK_DATA_SUITE(SaveTest);
+
+TEST_P(SaveTest, ANewPlayersDataIsWrittenOnceALittleMoreThanFiveSecondsLater) {
+    NewPlayer("saves-new");
+    // The count rose in the frame that read the answer; 4.9 s of frames later nothing is sent.
+    StepFor(4.9f);
+    EXPECT_FALSE(data_->dataSaveOnItsWay());
+    EXPECT_TRUE(StoredObjects().empty());
+    StepFor(0.2f);
+    EXPECT_TRUE(data_->dataSaveOnItsWay() || log_.Count("Save Data") == 1);
+    AwaitAnswers();
+    EXPECT_EQ(log_.Count("Save Data"), 1);
+    EXPECT_EQ(data_->saveDataCount, 0);
+    auto objects = StoredObjects();
+    EXPECT_EQ(objects["PlayerData"].dump(), R"({"1":[0,1,0],"3":[0,1,0],"4":[0,1,0],"6":[0,1,0]})");
+    EXPECT_EQ(objects["StageProgress"].dump(), R"({"Key":"0","Value":"0"})");
+    StepFor(6);
+    EXPECT_EQ(log_.Count("Save Data"), 1) << "nothing more to save";
+}
+
+TEST_P(SaveTest, TwoChangesThreeSecondsApartGoOutInOneSave) {
+    NewPlayer("saves-two");
+    data_->SaveData();
+    AwaitAnswers();
+    ASSERT_EQ(data_->saveDataCount, 0);
+    data_->gold = 100000;
+
+    data_->UnitLevelUp(1, {});
+    StepFor(3);
+    data_->UnitLevelUp(3, {});
+    StepFor(1.9f);
+    EXPECT_FALSE(data_->dataSaveOnItsWay()) << "the timer runs from the first change";
+    StepFor(0.2f);
+    AwaitAnswers();
+    EXPECT_EQ(log_.Count("Save Data"), 2);
+    EXPECT_EQ(data_->saveDataCount, 0);
+    EXPECT_EQ(StoredRecord("1").dump(), "[0,2,0]");
+    EXPECT_EQ(StoredRecord("3").dump(), "[0,2,0]");
+    EXPECT_EQ(StoredGold(), data_->gold);
+}
+
+TEST_P(SaveTest, ASaveOnItsWayIsAnsweredBeforeTheNextAndChangesMeanwhileAreWrittenLater) {
+    NewPlayer("saves-overlap");
+    HoldBackend();
+    StepFor(5.2f);
+    ASSERT_TRUE(data_->dataSaveOnItsWay());
+    // A change while the save is on its way, and the timer passing 5 s again meanwhile.
+    data_->HeroDictionary["1"] = {0, 7, 0};
+    ++data_->saveDataCount;
+    StepFor(6);
+    EXPECT_EQ(data_->saveDataCount, 3);
+    ReleaseBackend();
+    AwaitAnswers();
+    EXPECT_EQ(log_.Count("Save Data"), 1) << "no second save went out while one was on its way";
+    EXPECT_EQ(data_->saveDataCount, 1) << "the answer takes off only what the save carried";
+    StepFor(5.2f);
+    AwaitAnswers();
+    EXPECT_EQ(log_.Count("Save Data"), 2);
+    EXPECT_EQ(data_->saveDataCount, 0);
+    EXPECT_EQ(StoredRecord("1").dump(), "[0,7,0]");
+}
+
+TEST_P(SaveTest, ADirectSaveAskedForWhileOneIsOnItsWayFollowsItsAnswer) {
+    ASSERT_TRUE(SignIn("saves-direct"));
+    data_->gold = 1000;
+    ++data_->saveGoldCount;
+    HoldBackend();
+    StepFor(5.2f);
+    ASSERT_TRUE(data_->goldSaveOnItsWay());
+    // The result panel pays and saves at once, without raising the count.
+    data_->gold += 250;
+    data_->SaveGold();
+    ReleaseBackend();
+    ASSERT_TRUE(StepUntil([&] { return log_.Count("Save Gold") == 2; }, 30s));
+    AwaitAnswers();
+    EXPECT_EQ(StoredGold(), 1250);
+    EXPECT_EQ(data_->saveGoldCount, 0);
+}
+
+TEST_P(SaveTest, SavesThatFailAreRetriedUntilTheBackendIsBackAndNothingIsLost) {
+    // The server variant starts its client on a port where nothing listens yet; the embedded
+    // one finds its file held by another writer until the writes give up.
+    int port = 0;
+    if (onServer()) {
+        server_.reset();
+        port = FreeLoopbackPort();
+        server_ = std::make_unique<ServerProcess>(databasePath(), port);
+        ASSERT_TRUE(server_->running());
+        data_->backend = MakeClient();
+    }
+    NewPlayer("saves-recover");
+    data_->SaveData();
+    AwaitAnswers();
+    data_->gold = 5000;
+    data_->UnitLevelUp(4, {});
+    int gold = data_->gold;
+
+    if (onServer())
+        server_->Kill();
+    else
+        HoldBackend();
+    // A direct save (count 0) fails too: the change must still reach the backend later.
+    data_->gold += 77;
+    data_->SaveGold();
+    StepFor(5.2f);
+    ASSERT_TRUE(StepUntil([&] { return log_.Has("Gold Error"); }, 40s));
+    EXPECT_GE(data_->saveGoldCount, 1);
+    EXPECT_GE(data_->saveDataCount, 1);
+
+    if (onServer()) {
+        server_ = std::make_unique<ServerProcess>(databasePath(), port);
+        ASSERT_TRUE(server_->running());
+    } else {
+        ReleaseBackend();
+    }
+    ASSERT_TRUE(StepUntil(
+        [&] {
+            return data_->saveGoldCount == 0 && data_->saveDataCount == 0 &&
+                   !data_->HasPendingSaves();
+        },
+        60s));
+    EXPECT_EQ(StoredGold(), gold + 77);
+    EXPECT_EQ(StoredRecord("4").dump(), "[0,2,0]");
+}
+
+}  // namespace
+}  // namespace pk::game::test
