@@ -12,12 +12,12 @@
 
 namespace pk::game {
 
-bool CameraController::isUIClicked = false;
+std::set<int> CameraController::heldCards;
 
 void CameraController::Awake() {
     inGameCamera = GetComponent<Camera>();
     // A new battle starts with no card pressed, whatever the last scene left behind.
-    isUIClicked = false;
+    heldCards.clear();
 }
 
 void CameraController::Start() {
@@ -43,29 +43,37 @@ void CameraController::LateUpdate() {
 
     const Input& input = engine().input;
     int count = input.touchCount();
-    if (count == 0 || isUIClicked) {
-        touchPrevPos[0].reset();
-        touchPrevPos[1].reset();
+    if (count == 0 || isUIClicked()) {
+        Forget();
         // The wheel needs no finger down; it still waits while a card is held.
-        if (!isUIClicked && input.wheelDelta() != 0)
+        if (!isUIClicked() && input.wheelDelta() != 0)
             WheelZoom(input.wheelPosition(), input.wheelDelta());
         return;
     }
+    // The remembered positions only mean something for the same fingers: when others touch
+    // now (one of three lifted, say), start again from where they are.
     if (count == 1) {
-        Vec2 finger = input.GetTouch(0).position;
-        if (!touchPrevPos[0] || touchPrevPos[1]) {
+        const Touch& t = input.GetTouch(0);
+        Vec2 finger = t.position;
+        if (!touchPrevPos[0] || touchPrevPos[1] || touchPrevFinger[0] != t.fingerId) {
+            Forget();
             touchPrevPos[0] = finger;
-            touchPrevPos[1].reset();
+            touchPrevFinger[0] = t.fingerId;
             return;
         }
         Pan(finger);
         return;
     }
     if (count == 2) {
-        Vec2 a = input.GetTouch(0).position, b = input.GetTouch(1).position;
-        if (!touchPrevPos[1]) {
+        const Touch& ta = input.GetTouch(0);
+        const Touch& tb = input.GetTouch(1);
+        Vec2 a = ta.position, b = tb.position;
+        if (!touchPrevPos[1] || touchPrevFinger[0] != ta.fingerId ||
+            touchPrevFinger[1] != tb.fingerId) {
             touchPrevPos[0] = a;
             touchPrevPos[1] = b;
+            touchPrevFinger[0] = ta.fingerId;
+            touchPrevFinger[1] = tb.fingerId;
             touchPrevVector = a - b;
             touchPrevDist = touchPrevVector.Length();
             return;
@@ -73,6 +81,12 @@ void CameraController::LateUpdate() {
         Pinch(a, b);
     }
     // Three or more fingers: the view holds still and the remembered fingers stay.
+}
+
+void CameraController::Forget() {
+    touchPrevPos[0].reset();
+    touchPrevPos[1].reset();
+    touchPrevFinger[0] = touchPrevFinger[1] = -1;
 }
 
 void CameraController::Pan(Vec2 finger) {

@@ -4,6 +4,7 @@
 // for the present zoom. Touches are ignored while a unit card is pressed, while the battle is
 // not running, and while three or more fingers touch.
 #include <optional>
+#include <set>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -24,13 +25,17 @@ class CameraController : public Component {
     static constexpr float kDepth = -10;
     static constexpr float kWheelStep = 0.9f;  // size factor per wheel notch towards the view
 
-    // True while a unit card is pressed (set by the cards).
-    static bool isUIClicked;
+    // The fingers now holding a unit card (kept by the cards, one entry per finger, so
+    // letting go of one card while another is held never frees the view).
+    static std::set<int> heldCards;
+    // True while any unit card is pressed.
+    static bool isUIClicked() { return !heldCards.empty(); }
 
     Ref<Camera> inGameCamera;
     float screenX = 0;  // half the view's width, world units
     float screenY = 0;  // half the view's height (the orthographic size)
     std::optional<Vec2> touchPrevPos[2];
+    int touchPrevFinger[2] = {-1, -1};  // whose positions those are
     Vec2 touchPrevVector;
     float touchPrevDist = 0;
     int mapSize = 20;
@@ -51,6 +56,7 @@ class CameraController : public Component {
     void LateUpdate() override;
 
   private:
+    void Forget();
     void Pan(Vec2 finger);
     void Pinch(Vec2 a, Vec2 b);
     void WheelZoom(Vec2 cursor, float amount);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include <fmt/format.h>
+
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -59,8 +61,13 @@ void DragUI::DrawUnit() {
     if (costText) costText->text = std::to_string(cost);
 }
 
-void DragUI::OnPointerDown(PointerEventData&) {
-    CameraController::isUIClicked = true;
+void DragUI::OnDestroy() {
+    if (heldBy_ >= 0) CameraController::heldCards.erase(heldBy_);
+}
+
+void DragUI::OnPointerDown(PointerEventData& e) {
+    heldBy_ = e.pointerId;
+    CameraController::heldCards.insert(heldBy_);
     // Each press starts below the line: a tap after an earlier drag must not deploy from the
     // card's own slot.
     isField = false;
@@ -84,7 +91,8 @@ void DragUI::OnPointerUp(PointerEventData&) {
 }
 
 void DragUI::Release() {
-    CameraController::isUIClicked = false;
+    CameraController::heldCards.erase(heldBy_);
+    heldBy_ = -1;
     InGameController* game = InGameController::Instance.get();
     DataController* data = DataController::Instance.get();
     Camera* cam = Camera::main();
@@ -97,18 +105,19 @@ void DragUI::Release() {
             message = kNoManaMessage;
         } else if (int(game->friendlyList.size()) - 1 >= game->maxUnitCount) {
             message = kFullMessage;
+        } else if (!panel || !panel->CanCreateHero(unitNum)) {
+            // Paid for nothing otherwise; the card goes home.
+            log::Error(fmt::format("Deployment card: unit {} has no template", unitNum));
         } else if (InsideField(w, game->mapSize)) {
             game->ingameGold -= cost;
-            if (panel) {
-                panel->LoadHeroUI(gameObject()->parent());
-                panel->CreateHero(w, unitNum);
-            }
+            panel->LoadHeroUI(gameObject()->parent());
+            panel->CreateHero(w, unitNum);
             engine().Destroy(gameObject());
             return;
         } else {
             message = kOutsideMessage;
         }
-        if (data) data->MakeFloatingText(message);
+        if (data && message) data->MakeFloatingText(message);
     }
     rect->anchoredPosition = {0, 0};
 }

@@ -58,8 +58,11 @@ class DragUI : public Component,
 
   protected:
     void Awake() override;
+    void OnDestroy() override;
 
   private:
+    int heldBy_ = -1;  // the finger holding this card, -1 when none
+
     void DrawUnit();
     void Release();
 };

@@ -19,12 +19,16 @@ DragUI* HeroPanelUI::LoadHeroUI(GameObject* slot) {
     return card->GetComponent<DragUI>();
 }
 
+bool HeroPanelUI::CanCreateHero(int unitNum) const {
+    DataController* data = DataController::Instance.get();
+    return data && unitNum >= 1 && unitNum <= int(data->UnitList.size()) &&
+           data->UnitList[unitNum - 1];
+}
+
 GameObject* HeroPanelUI::CreateHero(Vec2 world, int unitNum) {
+    if (!CanCreateHero(unitNum)) return nullptr;
     DataController* data = DataController::Instance.get();
     InGameController* game = InGameController::Instance.get();
-    if (!data || unitNum < 1 || unitNum > int(data->UnitList.size()) ||
-        !data->UnitList[unitNum - 1])
-        return nullptr;
     GameObject* unit =
         engine().Instantiate(data->UnitList[unitNum - 1], world, 0, playerParent.get());
     if (game) game->friendlyList.push_back(unit);

@@ -25,6 +25,8 @@ class HeroPanelUI : public Component {
 
     // Makes a new card in the slot.
     DragUI* LoadHeroUI(GameObject* slot);
+    // Whether CreateHero can make this kind: it has a template.
+    bool CanCreateHero(int unitNum) const;
     // Makes a deployed unit of this kind at the world point; null for an unknown unit.
     GameObject* CreateHero(Vec2 world, int unitNum);
 

@@ -1,5 +1,7 @@
 #include "game/battle/in_game_ui_manager.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -30,6 +32,10 @@ void SetIcon(const Ref<Image>& icon, bool on, const SpriteRef& onSprite,
              const SpriteRef& offSprite) {
     if (icon) icon->sprite = on ? onSprite : offSprite;
 }
+// Units on the field, the base not counted; 0 before a battle has started (no base listed).
+int DeployedUnits(const InGameController& game) {
+    return std::max(0, int(game.friendlyList.size()) - 1);
+}
 }  // namespace
 
 std::string InGameUIManager::ClockText(float seconds) {
@@ -45,8 +51,7 @@ void InGameUIManager::Update() {
     InGameController* game = InGameController::Instance.get();
     if (!game) return;
     SetText(inGameGoldText, fmt::format("{}", game->ingameGold));
-    SetText(unitCountText,
-            fmt::format("{}/{}", int(game->friendlyList.size()) - 1, game->maxUnitCount));
+    SetText(unitCountText, fmt::format("{}/{}", DeployedUnits(*game), game->maxUnitCount));
     SetText(TimerText, ClockText(game->time));
     SetText(scoreText, std::to_string(game->killedEnemiesCount));
     SetText(upgradeText, std::to_string(game->maxUnitCount * InGameController::kUnitPriceStep));

@@ -258,7 +258,9 @@ void Unit::Die() {
         auto it = std::find_if(list.begin(), list.end(),
                                [self](const Ref<GameObject>& o) { return o == self; });
         if (it != list.end()) list.erase(it);
-        if (!stat->isFriendly) {
+        // A blow landing after the end (a timed hit due in the last frame) kills no more: the
+        // result panel has counted the kills and the bounty.
+        if (!stat->isFriendly && (battle->gameState || battle->isPaused)) {
             ++battle->killedEnemiesCount;
             battle->ingameGold += stat->cost;
         }

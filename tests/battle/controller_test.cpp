@@ -157,5 +157,24 @@ TEST(BattleController, PauseFreezesClockAndMovementAndResumes) {
     EXPECT_NE(enemy->gameObject()->position(), at);
 }
 
+TEST(BattleController, ABlowLandingAfterTheEndKillsNoMoreAndPaysNoBounty) {
+    BattleSetup setup;
+    setup.startSpawner = true;
+    BattleWorld w(setup);
+    w.Step();
+    InGameController& b = w.battle();
+    Unit* u = w.Deploy(1, {0, 5});
+    Unit* e = w.SpawnEnemy(1, 0, {0.5f, 5});
+    e->stat->currentHP = 1;
+    ASSERT_TRUE(w.StepUntil([&] { return u->state == UnitState::attack; }, 3));
+    int gold = b.ingameGold;
+    b.GameOver();
+    // The swing's timed hit, due in the same frame as the end.
+    u->MeeleAttack();
+    w.Step(60);
+    EXPECT_EQ(b.killedEnemiesCount, 0);
+    EXPECT_EQ(b.ingameGold, gold);
+}
+
 }  // namespace
 }  // namespace pk::game::testing

@@ -142,7 +142,7 @@ TEST(BattleCamera, ThreeFingersFreezeAndTwoContinueFromBefore) {
 
 TEST(BattleCamera, TouchesAreIgnoredWhileACardIsPressed) {
     CameraField f(15);
-    CameraController::isUIClicked = true;
+    CameraController::heldCards.insert(7);
     f.fingers().Press(0, {270, 480});
     f.fingers().MoveTo(0, {300, 600});
     f.fingers().Press(1, {100, 100});
@@ -151,7 +151,7 @@ TEST(BattleCamera, TouchesAreIgnoredWhileACardIsPressed) {
     EXPECT_EQ(f.size(), 15);
     EXPECT_FALSE(f.cameraController().touchPrevPos[0]);
     EXPECT_FALSE(f.cameraController().touchPrevPos[1]);
-    CameraController::isUIClicked = false;
+    CameraController::heldCards.erase(7);
 }
 
 TEST(BattleCamera, NothingHappensOrIsRememberedWhileTheBattleIsNotRunning) {
@@ -188,6 +188,29 @@ TEST(BattleCamera, WheelZoomsAboutTheCursorWithinTheLimits) {
         f.Frames(1);
     }
     EXPECT_EQ(f.size(), CameraController::kMaxSize);
+}
+
+TEST(BattleCamera, LiftingAnyOfThreeFingersNeverMakesTheViewJump) {
+    for (int lifted : {0, 1}) {
+        SCOPED_TRACE(lifted);
+        CameraField f(15);
+        Vec2 at[3] = {{200, 480}, {340, 480}, {270, 200}};
+        f.fingers().Press(0, at[0]);
+        f.fingers().Press(1, at[1]);
+        f.fingers().Press(2, at[2]);
+        Vec2 pos = f.cameraPos();
+        float size = f.size();
+        f.fingers().Release(lifted);
+        f.Frames(2);
+        EXPECT_NEAR(f.size(), size, 1e-4f) << "two fingers that did not move leave the zoom";
+        ExpectNear(f.cameraPos(), pos);
+        // The two left pinch from where they are.
+        int a = lifted == 0 ? 1 : 0;
+        f.fingers().MoveTo(a, at[a] + Vec2{0, 10});
+        EXPECT_NE(f.size(), size);
+        EXPECT_GT(f.size(), 14.0f);
+        EXPECT_LT(f.size(), 16.0f);
+    }
 }
 
 }  // namespace

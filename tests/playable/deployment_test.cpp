@@ -133,7 +133,7 @@ TEST(Deployment, RefusalsComeInTheirOrder) {
         game.ingameGold = c.gold;
         DragUI* first = d.card();
         d.DropAt(c.drop);
-        EXPECT_FALSE(CameraController::isUIClicked);
+        EXPECT_FALSE(CameraController::isUIClicked());
         if (c.message) {
             EXPECT_EQ(d.field.log().Count(c.message), 1);
             EXPECT_EQ(d.MessagesShown(), 1);
@@ -231,7 +231,7 @@ TEST(Deployment, DraggingACardNeverMovesTheView) {
     Vec2 home = FingerDriver::CenterOf(*d.card()->rect);
     Vec2 before = cam.gameObject()->position();
     d.field.fingers().Press(0, home);
-    EXPECT_TRUE(CameraController::isUIClicked);
+    EXPECT_TRUE(CameraController::isUIClicked());
     d.field.fingers().Press(1, {400, 700});
     for (int i = 1; i <= 10; ++i) {
         d.field.fingers().MoveTo(0, home + Vec2{0, 30.0f * i});
@@ -241,7 +241,41 @@ TEST(Deployment, DraggingACardNeverMovesTheView) {
     EXPECT_EQ(cam.orthographicSize, 15);
     d.field.fingers().Release(1);
     d.field.fingers().Release(0);
-    EXPECT_FALSE(CameraController::isUIClicked);
+    EXPECT_FALSE(CameraController::isUIClicked());
+}
+
+TEST(Deployment, LettingGoOfOneOfTwoHeldCardsNeverFreesTheView) {
+    Deploy d;
+    Camera& cam = d.field.camera();
+    DragUI* other = d.panel->backImages[1]->children()[0]->GetComponent<DragUI>();
+    Vec2 first = FingerDriver::CenterOf(*d.card()->rect);
+    Vec2 second = FingerDriver::CenterOf(*other->rect);
+    Vec2 before = cam.gameObject()->position();
+    d.field.fingers().Press(0, first);
+    d.field.fingers().Press(1, second);
+    d.field.fingers().Release(0);
+    d.field.Frames(1);
+    EXPECT_TRUE(CameraController::isUIClicked()) << "the second card is still held";
+    for (int i = 1; i <= 6; ++i)
+        d.field.fingers().MoveTo(1, second + Vec2{-25.0f * i, 20.0f * i});
+    EXPECT_EQ(cam.gameObject()->position(), before);
+    EXPECT_EQ(cam.orthographicSize, 15);
+    d.field.fingers().Release(1);
+    EXPECT_FALSE(CameraController::isUIClicked());
+}
+
+TEST(Deployment, ACardWhoseUnitHasNoTemplateTakesNoGold) {
+    Deploy d;
+    d.field.data().UnitList[0] = Template{};  // unit 1, the only kind in the formation
+    InGameController& game = d.field.game();
+    game.ingameGold = 100;
+    DragUI* card = d.card();
+    d.DropAt({3, 4});
+    EXPECT_EQ(game.ingameGold, 100);
+    EXPECT_EQ(d.deployed(), 0);
+    EXPECT_EQ(d.card(), card) << "the card went home";
+    EXPECT_EQ(card->rect->anchoredPosition, Vec2(0, 0));
+    EXPECT_TRUE(d.field.log().Contains("unit 1 has no template"));
 }
 
 }  // namespace

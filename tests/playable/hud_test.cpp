@@ -34,6 +34,17 @@ TEST(Hud, LabelsAtTheStart) {
     EXPECT_EQ(hud.ui->upgradeText->text, "100");
 }
 
+TEST(Hud, ABattleThatNeverStartedShowsNoUnits) {
+    PlayField field;
+    field.data().stage = 5;  // no such stage: the battle shows "Error" and never starts
+    GameObject* o = field.engine().CreateObject("HUD", field.canvasObject());
+    auto* ui = o->AddComponent<InGameUIManager>();
+    ui->unitCountText = field.MakeLabel("Units");
+    field.Frames(1);
+    ASSERT_FALSE(field.game().gameState);
+    EXPECT_EQ(ui->unitCountText->text, "0/4");
+}
+
 TEST(Hud, LabelsFollowTheBattleAlsoWhenItIsOver) {
     Hud hud;
     InGameController& game = hud.field.game();
