@@ -1,70 +1,83 @@
 #include "backend/service/name_rules.h"
 
-#include <locale.h>
-#include <wctype.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <cstdio>
 
 #include "backend/api/json.h"
 
 namespace pk::backend {
 namespace {
 
-// glibc's C.UTF-8 locale carries the full Unicode case tables; made once, used read-only.
-locale_t CaseLocale() {
-    static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
-    return locale;
+[[noreturn]] void Refuse(const std::string& why) {
+    throw ApiError(ErrorCode::InvalidParameters, "the display name " + why);
 }
 
-uint32_t Lower(uint32_t cp) {
-    if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    locale_t locale = CaseLocale();
-    return locale ? static_cast<uint32_t>(towlower_l(static_cast<wint_t>(cp), locale)) : cp;
-}
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+const icu::Normalizer2& Normalizer(bool caseFold) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* n = caseFold ? icu::Normalizer2::getNFKCCasefoldInstance(status)
+                                         : icu::Normalizer2::getNFKCInstance(status);
+    if (U_FAILURE(status) || !n) {
+        throw ApiError(ErrorCode::InternalError, "the Unicode tables could not be loaded");
     }
+    return *n;
+}
+
+icu::UnicodeString Normalized(const icu::UnicodeString& text, bool caseFold) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString out = Normalizer(caseFold).normalize(text, status);
+    if (U_FAILURE(status)) Refuse("is not valid Unicode text");
+    return out;
+}
+
+bool Invisible(UChar32 c) {
+    switch (u_charType(c)) {
+        case U_CONTROL_CHAR:
+        case U_FORMAT_CHAR:
+        case U_PRIVATE_USE_CHAR:
+        case U_SURROGATE:
+        case U_UNASSIGNED:
+        case U_LINE_SEPARATOR:
+        case U_PARAGRAPH_SEPARATOR:
+            return true;
+        default:
+            break;
+    }
+    if (u_hasBinaryProperty(c, UCHAR_DEFAULT_IGNORABLE_CODE_POINT)) return true;
+    return c != ' ' && u_isUWhiteSpace(c);
 }
 
 }  // namespace
 
-void CheckDisplayName(std::string_view name) {
-    auto fail = [](const std::string& why) {
-        throw ApiError(ErrorCode::InvalidParameters, "the display name " + why);
-    };
-    if (name.empty()) fail("must not be empty");
-    if (!IsValidUtf8(name)) fail("is not valid UTF-8 text");
-    if (HasControlCharacter(name)) fail("must not contain control characters");
-    size_t chars = CodePointCount(name);
-    if (chars < kDisplayNameMinChars) fail("must be at least 3 characters");
-    if (chars > kDisplayNameMaxChars) fail("must be at most 25 characters");
-}
-
-std::string DisplayNameKey(std::string_view name) {
-    std::string out;
-    size_t i = 0;
-    while (i < name.size()) {
-        auto c = static_cast<unsigned char>(name[i]);
-        size_t extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : 3;
-        uint32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 7);
-        for (size_t k = 1; k <= extra && i + k < name.size(); ++k) {
-            cp = (cp << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
+DisplayName CheckDisplayName(std::string_view name) {
+    if (!IsValidUtf8(name)) Refuse("is not valid UTF-8 text");
+    icu::UnicodeString text = Normalized(icu::UnicodeString::fromUTF8(icu::StringPiece(
+                                             name.data(), static_cast<int32_t>(name.size()))),
+                                         false);
+    // Trim every kind of space at both ends (NFKC has made most of them plain spaces).
+    int32_t begin = 0, end = text.length();
+    while (begin < end && u_isUWhiteSpace(text.char32At(begin)))
+        begin = text.moveIndex32(begin, 1);
+    while (end > begin && u_isUWhiteSpace(text.char32At(text.moveIndex32(end, -1))))
+        end = text.moveIndex32(end, -1);
+    text = icu::UnicodeString(text, begin, end - begin);
+    if (text.isEmpty()) Refuse("must not be empty or only spaces");
+    for (int32_t i = 0; i < text.length(); i = text.moveIndex32(i, 1)) {
+        UChar32 c = text.char32At(i);
+        if (Invisible(c)) {
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            Refuse(std::string("must not contain invisible or control characters (") + code + ")");
         }
-        AppendUtf8(out, Lower(cp));
-        i += extra + 1;
     }
+    int32_t chars = text.countChar32();
+    if (chars < static_cast<int32_t>(kDisplayNameMinChars)) Refuse("must be at least 3 characters");
+    if (chars > static_cast<int32_t>(kDisplayNameMaxChars)) Refuse("must be at most 25 characters");
+    DisplayName out;
+    text.toUTF8String(out.text);
+    Normalized(text, true).toUTF8String(out.key);
     return out;
 }
 

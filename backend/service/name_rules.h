@@ -1,6 +1,10 @@
 #pragma once
-// Title display names: 3 to 25 characters, no control characters, unique in the title without
-// regard to case.
+// Title display names. A name is brought to one form first (Unicode NFKC, spaces trimmed at
+// both ends), so that names that look the same are the same; that form is what is stored and
+// shown. It must then be 3 to 25 characters with nothing that cannot be seen: no control,
+// format (zero-width, direction marks), private-use, unassigned or default-ignorable
+// characters (fillers that draw nothing), and no space but the plain one. Uniqueness compares
+// the case-folded form, so "Keeper" and "KEEPER" collide.
 #include <string>
 #include <string_view>
 
@@ -9,12 +13,12 @@ namespace pk::backend {
 inline constexpr size_t kDisplayNameMinChars = 3;
 inline constexpr size_t kDisplayNameMaxChars = 25;
 
-// Throws ApiError(InvalidParameters) for an empty, too short, too long, non-UTF-8 or
-// control-character name.
-void CheckDisplayName(std::string_view name);
+struct DisplayName {
+    std::string text;  // as stored and shown
+    std::string key;   // compared for uniqueness
+};
 
-// The name with every letter in lower case (Unicode simple case mapping), the form compared
-// for uniqueness: "Keeper" and "KEEPER" collide, "용사" stays as it is.
-std::string DisplayNameKey(std::string_view name);
+// Throws ApiError(InvalidParameters) naming the rule a name breaks.
+DisplayName CheckDisplayName(std::string_view name);
 
 }  // namespace pk::backend

@@ -174,8 +174,7 @@ LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest&
         Fail(ErrorCode::InvalidAuthCode,
              "the games sign-in authorisation code is not valid or has expired; sign in again");
     }
-    if (!store_.UseAuthCodeOnce(Sha256Hex(request.authCode),
-                                clock_() + kMaxGamesCodeLifetime)) {
+    if (!store_.UseAuthCodeOnce(Sha256Hex(request.authCode), clock_() + kMaxGamesCodeLifetime)) {
         Fail(ErrorCode::InvalidAuthCode,
              "the games sign-in authorisation code has been used already; sign in again");
     }
@@ -199,13 +198,11 @@ Caller Service::Authenticate(std::string_view sessionToken) {
 
 UpdateDisplayNameAnswer Service::UpdateDisplayName(const Caller& caller,
                                                    const UpdateDisplayNameRequest& request) {
-    CheckDisplayName(request.displayName);
-    if (!store_.SetDisplayName(caller.accountId, request.displayName,
-                               DisplayNameKey(request.displayName))) {
-        Fail(ErrorCode::NameNotAvailable,
-             "the display name " + Quoted(request.displayName) + " is taken");
+    DisplayName name = CheckDisplayName(request.displayName);
+    if (!store_.SetDisplayName(caller.accountId, name.text, name.key)) {
+        Fail(ErrorCode::NameNotAvailable, "the display name " + Quoted(name.text) + " is taken");
     }
-    return UpdateDisplayNameAnswer{request.displayName};
+    return UpdateDisplayNameAnswer{name.text};
 }
 
 // --- Stored objects

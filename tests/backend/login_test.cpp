@@ -260,6 +260,15 @@ TEST_P(DisplayNameTest, NameRules) {
         {"new\nline", 1000},
         {"del\x7f", 1000},
         {"c1\xc2\x85x", 1000},
+        {"   ", 1000},                                   // blank
+        {"\xe3\x80\x80\xe3\x80\x80\xe3\x80\x80", 1000},  // ideographic spaces
+        {"Rook\xe2\x80\x8b", 1000},                      // zero-width space
+        {"Ro\xe2\x80\x8dok", 1000},                      // zero-width joiner
+        {"\xe2\x80\xaeRook", 1000},                      // right-to-left override
+        {"\xef\xbb\xbfRook", 1000},                      // byte order mark
+        {"\xe3\x85\xa4\xe3\x85\xa4\xe3\x85\xa4", 1000},  // Hangul fillers that draw nothing
+        {"Ro\xc2\xadok", 1000},                          // soft hyphen
+        {"Ro\xee\x80\x80ok", 1000},                      // private use
         {5, 1000},
         {Json::array(), 1000},
     };
@@ -299,6 +308,56 @@ TEST_P(DisplayNameTest, NamesAreUniqueWithoutRegardToCase) {
     LoginAnswer again = Login("first");
     ASSERT_TRUE(again.displayName.has_value());
     EXPECT_EQ(*again.displayName, "KEEPER");
+}
+
+TEST_P(DisplayNameTest, NamesAreStoredInOneFormAndLookAlikesCollide) {
+    LoginAnswer a = Login("shaper");
+    const std::string path(op::kUpdateDisplayName);
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case forms[] = {
+        {"  Rook  ", "Rook"},
+        {"\xef\xbc\xb2\xef\xbd\x8f\xef\xbd\x8f\xef\xbd\x8b", "Rook"},  // full-width letters
+        {"a\xc2\xa0"
+         "b",
+         "a b"},                          // no-break space
+        {"Cafe\xcc\x81", "Caf\xc3\xa9"},  // e + combining acute
+        {"\xe1\x84\x8b\xe1\x85\xad\xe1\x86\xbc\xec\x82\xac\xeb\x8b\x98",
+         "\xec\x9a\xa9\xec\x82\xac\xeb\x8b\x98"},  // jamo of 용 join into the syllable
+    };
+    for (const Case& c : forms) {
+        SCOPED_TRACE(c.typed);
+        HttpReply reply = Post(path, {{"displayName", c.typed}}, a.sessionToken);
+        ASSERT_EQ(reply.status, 200) << reply.body.dump();
+        EXPECT_EQ(reply.body["displayName"], c.stored);
+        a = Login("shaper");  // a fresh session each time: an account keeps only a few
+        EXPECT_EQ(*a.displayName, c.stored);
+    }
+    ASSERT_EQ(Post(path, {{"displayName", "Rook"}}, a.sessionToken).status, 200);
+    LoginAnswer b = Login("mimic");
+    const char* lookAlikes[] = {
+        "Rook ", "ROOK", "\xef\xbc\xb2\xef\xbc\xaf\xef\xbc\xaf\xef\xbc\xab",  // ＲＯＯＫ
+    };
+    for (const char* name : lookAlikes) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsError(Post(path, {{"displayName", name}}, b.sessionToken),
+                            ErrorCode::NameNotAvailable));
+    }
+    EXPECT_TRUE(IsError(Post(path, {{"displayName", "Rook\xe2\x80\x8b"}}, b.sessionToken),
+                        ErrorCode::InvalidParameters))
+        << "a zero-width space is refused, not a second Rook";
+    // Full case folding: ß folds to ss.
+    ASSERT_EQ(Post(path,
+                   {{"displayName",
+                     "Stra\xc3\x9f"
+                     "e"}},
+                   b.sessionToken)
+                  .status,
+              200);
+    EXPECT_TRUE(IsError(Post(path, {{"displayName", "STRASSE"}}, a.sessionToken),
+                        ErrorCode::NameNotAvailable));
 }
 
 TEST_P(DisplayNameTest, QuotesAndSqlInNamesAreStoredAsTyped) {
