@@ -10,6 +10,8 @@
 #include "engine/core/math.h"
 #include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -27,6 +29,8 @@ bool DragUI::InsideField(Vec2 w, int mapSize) {
 
 void DragUI::Awake() {
     rect = GetComponent<RectTransform>();
+    // Lets the drop test look through the card to what lies beneath it.
+    if (!GetComponent<CanvasGroup>()) gameObject()->AddComponent<CanvasGroup>();
     if (GameObject* canvasObject = engine().Find("Canvas"))
         canvas = canvasObject->GetComponent<Canvas>();
     if (GameObject* slot = gameObject()->parent(); slot && slot->parent())
@@ -90,32 +94,53 @@ void DragUI::OnPointerUp(PointerEventData&) {
     Release();
 }
 
+Vec2 DragUI::DropPoint() const {
+    Camera* cam = Camera::main();
+    if (!rect || !cam) return {};
+    return cam->ScreenToWorldPoint(rect->ComputeFrame().origin);
+}
+
+bool DragUI::OverInterface() const {
+    EventSystem* events = EventSystem::current();
+    if (!rect || !events) return false;
+    // The card itself is under its own drop point: look through it.
+    auto* group = GetComponent<CanvasGroup>();
+    bool blocked = group && group->blocksRaycasts;
+    if (group) group->blocksRaycasts = false;
+    GameObject* hit = events->RaycastUI(rect->ComputeFrame().origin);
+    if (group) group->blocksRaycasts = blocked;
+    return hit && hit != gameObject() && !hit->IsChildOf(gameObject());
+}
+
+const char* DragUI::Refusal(Vec2 w) const {
+    const InGameController* game = InGameController::Instance.get();
+    if (!game) return kOutsideMessage;
+    if (game->ingameGold < cost) return kNoManaMessage;
+    if (int(game->friendlyList.size()) - 1 >= game->maxUnitCount) return kFullMessage;
+    // A unit dropped under the top bar or a button would stand hidden beneath it.
+    if (!InsideField(w, game->mapSize) || OverInterface()) return kOutsideMessage;
+    return nullptr;
+}
+
 void DragUI::Release() {
     CameraController::heldCards.erase(heldBy_);
     heldBy_ = -1;
     InGameController* game = InGameController::Instance.get();
     DataController* data = DataController::Instance.get();
-    Camera* cam = Camera::main();
-    if (!rect || !game || !cam) return;
+    if (!rect || !game || !Camera::main()) return;
 
-    Vec2 w = cam->ScreenToWorldPoint(rect->ComputeFrame().origin);
+    Vec2 w = DropPoint();
     if (isField && unitNum != 0) {
-        const char* message = nullptr;
-        if (game->ingameGold < cost) {
-            message = kNoManaMessage;
-        } else if (int(game->friendlyList.size()) - 1 >= game->maxUnitCount) {
-            message = kFullMessage;
-        } else if (!panel || !panel->CanCreateHero(unitNum)) {
+        const char* message = Refusal(w);
+        if (!message && (!panel || !panel->CanCreateHero(unitNum))) {
             // Paid for nothing otherwise; the card goes home.
             log::Error(fmt::format("Deployment card: unit {} has no template", unitNum));
-        } else if (InsideField(w, game->mapSize)) {
+        } else if (!message) {
             game->ingameGold -= cost;
             panel->LoadHeroUI(gameObject()->parent());
             panel->CreateHero(w, unitNum);
             engine().Destroy(gameObject());
             return;
-        } else {
-            message = kOutsideMessage;
         }
         if (data && message) data->MakeFloatingText(message);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // One unit card of the deployment panel. Dragged more than kFieldLine canvas units above its
 // slot and released, it places its unit where it was let go, if the player can pay, is below
-// the unit cap and let go strictly inside the field; otherwise a floating message says why.
+// the unit cap and let go strictly inside the field and not over the interface; otherwise a
+// floating message says why.
 // Either way the card goes back to its slot (a placed card is replaced by a fresh one). While
 // a card is pressed the battle camera ignores touches.
 #include <string>
@@ -49,6 +50,13 @@ class DragUI : public Component,
     // Whether a world point lies strictly inside a field of this half-side.
     static bool InsideField(Vec2 world, int mapSize);
 
+    // The world point under the card's middle, where its unit would stand.
+    Vec2 DropPoint() const;
+    // The message a drop at this world point gets now, in the order the tests are made
+    // (gold, cap, area), or null when it would place the unit. A point over another part of
+    // the interface (the top bar, a button, the panel) counts as outside the area.
+    const char* Refusal(Vec2 world) const;
+
     void OnPointerDown(PointerEventData& e) override;
     void OnBeginDrag(PointerEventData& e) override;
     void OnDrag(PointerEventData& e) override;
@@ -65,6 +73,7 @@ class DragUI : public Component,
 
     void DrawUnit();
     void Release();
+    bool OverInterface() const;
 };
 
 }  // namespace pk::game

@@ -16,6 +16,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/battle/battle_time_controls.h"
+#include "game/battle/card_feedback.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hero_panel_ui.h"
@@ -188,6 +189,7 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
     raise->onClick.AddListener([target] {
         if (target) target->LevelUpButton();
     });
+    face->AddComponent<AffordableLook>();
     ClickSound(raise, ui, kUiConfirm);
 }
 
@@ -277,6 +279,8 @@ Template CardTemplate() {
                         Icon(e, "Mana", badge, art.iconMana, {0.5f, 0.5f}, {-38, 0}, 44, kManaInk);
                         drag->costText = Label(e, "Cost", badge, {0.5f, 0.5f}, {37, 0}, {90, 60},
                                                "", 44, kInk, TextAnchor::MiddleLeft, true);
+                        card->AddComponent<AffordableLook>()->card = drag;
+                        card->AddComponent<DropGhost>()->card = drag;
                         return card;
                     }};
 }

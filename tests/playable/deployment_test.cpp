@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/battle/card_feedback.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/hero_panel_ui.h"
 #include "game/battle/unit.h"
@@ -23,6 +25,8 @@ Template Card() {
                         card->GetComponent<RectTransform>()->sizeDelta = {160, kCardHeight};
                         card->AddComponent<Image>();
                         auto* drag = card->AddComponent<DragUI>();
+                        card->AddComponent<AffordableLook>()->card = drag;
+                        card->AddComponent<DropGhost>()->card = drag;
                         drag->unitPortrait =
                             CreateUIObject(e, "Portrait", card)->AddComponent<Image>();
                         drag->costText = CreateUIObject(e, "Cost", card)->AddComponent<Text>();
@@ -276,6 +280,113 @@ TEST(Deployment, ACardWhoseUnitHasNoTemplateTakesNoGold) {
     EXPECT_EQ(d.card(), card) << "the card went home";
     EXPECT_EQ(card->rect->anchoredPosition, Vec2(0, 0));
     EXPECT_TRUE(d.field.log().Contains("unit 1 has no template"));
+}
+
+// A drop onto the interface over the field (the top bar, a button) would hide the unit under
+// it: refused like a drop outside the field, and only where the interface is.
+TEST(Deployment, ADropOnTheInterfaceIsRefusedAsOutside) {
+    struct Case {
+        bool control;
+        bool receivesPointers;
+        const char* message;
+    } cases[] = {{false, false, nullptr},
+                 {true, true, DragUI::kOutsideMessage},
+                 {true, false, nullptr}};  // a picture the pointer passes through
+    for (const Case& c : cases) {
+        Deploy d;
+        d.field.game().ingameGold = 100;
+        Vec2 home = FingerDriver::CenterOf(*d.card()->rect);
+        if (c.control) {
+            // A button at the spot the card is let go, made before the panel: under the card.
+            GameObject* button = CreateUIObject(d.field.engine(), "Button", d.field.canvasObject());
+            button->SetAsFirstSibling();
+            auto* rt = button->GetComponent<RectTransform>();
+            rt->anchorMin = rt->anchorMax = {0, 0};
+            rt->anchoredPosition = (home + Vec2{0, 160}) / d.field.canvas().scaleFactor();
+            rt->sizeDelta = {120, 120};
+            button->AddComponent<Image>()->raycastTarget = c.receivesPointers;
+            d.field.Frames(1);
+        }
+        d.DropAt({3, 4});
+        if (c.message) {
+            EXPECT_EQ(d.field.log().Count(c.message), 1) << c.control;
+            EXPECT_EQ(d.deployed(), 0);
+            EXPECT_EQ(d.field.game().ingameGold, 100);
+        } else {
+            EXPECT_EQ(d.MessagesShown(), 0) << c.control << c.receivesPointers;
+            EXPECT_EQ(d.deployed(), 1);
+        }
+    }
+}
+
+TEST(Deployment, ADraggedCardShowsItsUnitWhereItWouldLandTintedForTheDrop) {
+    struct Case {
+        const char* what;
+        int gold;
+        Vec2 world;
+        bool valid;
+    } cases[] = {
+        {"a drop that places", 20, {3, 4}, true},
+        {"short of gold", 19, {3, 4}, false},
+        {"outside the field", 100, {24, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Deploy d;
+        d.field.game().ingameGold = c.gold;
+        DragUI* card = d.card();
+        auto* ghost = card->GetComponent<DropGhost>();
+        Vec2 home = FingerDriver::CenterOf(*card->rect);
+        EXPECT_EQ(ghost->ghost(), nullptr) << "a ghost before the drag";
+        Camera& cam = d.field.camera();
+        Vec2 held = home + Vec2{0, 160};
+        Vec2 screenCentre{PlayField::kWidth / 2.0f, PlayField::kHeight / 2.0f};
+        cam.gameObject()->SetPosition(c.world - (held - screenCentre) * cam.unitsPerPixel());
+        FingerDriver& fingers = d.field.fingers();
+        fingers.Press(0, home);
+        fingers.MoveTo(0, home + Vec2{0, 30});
+        EXPECT_EQ(ghost->ghost(), nullptr) << "below the line the card is only being lifted";
+        for (int i = 1; i <= 4; ++i)
+            fingers.MoveTo(0, home + Vec2{0, 40.0f * i});
+        SpriteRenderer* shown = ghost->ghost();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_NEAR(shown->gameObject()->position().x, c.world.x, 0.05f);
+        EXPECT_NEAR(shown->gameObject()->position().y, c.world.y, 0.05f);
+        EXPECT_EQ(shown->color, c.valid ? DropGhost::kValid : DropGhost::kRefused);
+        fingers.Release(0);
+        fingers.Frames(1);
+        EXPECT_EQ(ghost ? ghost->ghost() : nullptr, nullptr) << "the ghost outlived the drag";
+    }
+}
+
+TEST(Deployment, CardsAndTheCapRaiseAreGreyWhileTheyCannotBePaidFor) {
+    Deploy d;
+    GameObject* raise = CreateUIObject(d.field.engine(), "Raise", d.field.canvasObject());
+    Image* face = raise->AddComponent<Image>();
+    auto* raiseLook = raise->AddComponent<AffordableLook>();
+    InGameController& game = d.field.game();
+    auto* cardLook = d.card()->GetComponent<AffordableLook>();
+    Image* cardFace = d.card()->GetComponent<Image>();
+    struct Case {
+        int gold;
+        bool cardGrey, raiseGrey;  // the card costs 20, the raise 4 x 25
+    } cases[] = {{19, true, true},
+                 {20, false, true},
+                 {99, false, true},
+                 {100, false, false},
+                 {0, true, true}};
+    for (const Case& c : cases) {
+        game.ingameGold = c.gold;
+        d.field.Frames(1);
+        EXPECT_EQ(cardLook->greyed(), c.cardGrey) << c.gold;
+        EXPECT_EQ(raiseLook->greyed(), c.raiseGrey) << c.gold;
+        EXPECT_EQ(cardFace->color.r < 1, c.cardGrey) << c.gold;
+        EXPECT_EQ(face->color.r < 1, c.raiseGrey) << c.gold;
+        EXPECT_EQ(face->color.a, 1) << "greyed, not faded";
+    }
+    game.ingameGold = 20;
+    d.field.Frames(1);
+    EXPECT_EQ(cardFace->color, Color::White()) << "the colour comes back whole";
 }
 
 }  // namespace
