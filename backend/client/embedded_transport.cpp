@@ -54,7 +54,8 @@ class EmbeddedTransport : public Transport {
             backend_.store = OpenStore("sqlite:" + options_.databasePath, 1);
             std::string seeded = SeedIfEmpty(*backend_.store, options_.contentDir);
             if (!seeded.empty()) log::Info("backend: " + seeded);
-            backend_.service = std::make_unique<Service>(*backend_.store, options_.settings);
+            backend_.service =
+                std::make_unique<Service>(*backend_.store, options_.settings, options_.clock);
             dispatcher_ = std::make_unique<Dispatcher>(
                 *backend_.service, [](const std::string& line) { log::Error("backend: " + line); });
         } catch (const std::exception& e) {

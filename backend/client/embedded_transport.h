@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backend/client/transport.h"
+#include "backend/service/service.h"
 #include "backend/service/settings.h"
 
 namespace pk::backend {
@@ -11,6 +12,10 @@ struct EmbeddedOptions {
     std::string databasePath;  // SQLite file, created with its folder when missing
     std::string contentDir;    // seeds a database without title data and catalog
     Settings settings;         // as the server's (Settings::FromEnvironment())
+    // Unix seconds for the backend's time rules (reward pacing); empty: the system clock. A
+    // simulator that plays faster than real time gives its own play clock. Called on the
+    // backend's worker thread.
+    Service::Clock clock;
 };
 
 // The service in this process, on one worker thread, over a SQLite file. Calls go through the

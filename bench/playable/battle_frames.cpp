@@ -4,7 +4,10 @@
 // the chosen size, off-screen) are timed.
 //
 //   bench_playable_frames [--friendly 150] [--enemies 152] [--frames 600] [--width 540]
-//                         [--height 960] [--screenshot crowd.png]
+//                         [--height 960] [--speed 3] [--keep-crowd] [--screenshot crowd.png]
+//
+// --speed fast-forwards the battle as its speed button does: 2 or 3 engine frames of battle
+// per drawn frame.
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
@@ -39,7 +42,8 @@ double Percentile(std::vector<double> ms, double q) {
 int main(int argc, char** argv) {
     CLI::App cli{"Frame times of a crowded battle"};
     int friendly = 150, enemies = 152, frames = 600, warmup = 30;
-    int width = 540, height = 960;
+    int width = 540, height = 960, speed = 1;
+    bool keepCrowd = false;
     std::string screenshot;
     cli.add_option("--friendly", friendly, "units deployed on the field")
         ->check(CLI::NonNegativeNumber);
@@ -50,6 +54,8 @@ int main(int argc, char** argv) {
     cli.add_option("--width", width)->check(CLI::Range(64, 8192));
     cli.add_option("--height", height)->check(CLI::Range(64, 8192));
     cli.add_option("--screenshot", screenshot, "write the last frame to this PNG file");
+    cli.add_option("--speed", speed, "battle speed: 1, 2 or 3")->check(CLI::Range(1, 3));
+    cli.add_flag("--keep-crowd", keepCrowd, "replace fallen units between timed frames");
     CLI11_PARSE(cli, argc, argv);
     pk::log::SetStderr(false);
 
@@ -86,18 +92,25 @@ int main(int argc, char** argv) {
     if (auto* base = game->player->GetComponent<pk::game::Stat>())
         base->hp = base->currentHP = 1e9f;
     game->maxUnitCount = friendly;
+    game->SetGameSpeed(speed);
 
-    // Deployed units on a spiral around the keep, of the formation's kinds in turn.
+    // Deployed units on a spiral around the keep, of the formation's kinds in turn; with
+    // --keep-crowd, the fallen are replaced between frames, so the count holds at any speed.
     std::vector<int> kinds;
     for (const auto& row : data->selectedUnit)
         if (row[0] != 0) kinds.push_back(row[0]);
-    for (int i = 0; i < friendly && !kinds.empty(); ++i) {
-        float angle = i * 2.4f, radius = 3 + 9 * std::sqrt(float(i) / std::max(friendly, 1));
-        panel->CreateHero({radius * std::cos(angle), radius * std::sin(angle)},
-                          kinds[i % kinds.size()]);
-    }
-    for (int i = 0; i < (enemies + 3) / 4; ++i)
-        spawner->CreateEnemy();
+    int placed = 0;
+    auto fillCrowd = [&] {
+        while (int(game->friendlyList.size()) - 1 < friendly && !kinds.empty()) {
+            int i = placed++ % std::max(friendly, 1);
+            float angle = i * 2.4f, radius = 3 + 9 * std::sqrt(float(i) / std::max(friendly, 1));
+            panel->CreateHero({radius * std::cos(angle), radius * std::sin(angle)},
+                              kinds[placed % kinds.size()]);
+        }
+        while (int(game->enemyList.size()) < enemies)
+            spawner->CreateEnemy();
+    };
+    fillCrowd();
     for (int i = 0; i < warmup; ++i)
         app.Frame(engine, options.fixedFrameSeconds);
 
@@ -105,6 +118,7 @@ int main(int argc, char** argv) {
     whole.reserve(frames);
     size_t fewest = SIZE_MAX, most = 0;
     for (int i = 0; i < frames; ++i) {
+        if (keepCrowd) fillCrowd();
         auto t0 = Clock::now();
         app.Frame(engine, options.fixedFrameSeconds);
         whole.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
@@ -114,9 +128,9 @@ int main(int argc, char** argv) {
         most = std::max(most, units);
     }
     fmt::print(
-        "battle frames {} at {}x{}, {}..{} units on the field: median {:.3f} ms, p99 "
+        "battle frames {} at {}x{} and {}× speed, {}..{} units on the field: median {:.3f} ms, p99 "
         "{:.3f} ms (whole frame); update+physics+draw median {:.3f} ms, p99 {:.3f} ms\n",
-        frames, width, height, fewest, most, Percentile(whole, 0.5), Percentile(whole, 0.99),
+        frames, width, height, speed, fewest, most, Percentile(whole, 0.5), Percentile(whole, 0.99),
         Percentile(stepDraw, 0.5), Percentile(stepDraw, 0.99));
     if (!screenshot.empty() && !app.SaveScreenshot(screenshot, &error)) {
         fmt::print(stderr, "bench: {}\n", error);
