@@ -54,19 +54,13 @@ bool SaveFrame(pk::App& app, const std::string& path) {
 }
 
 // Loads what the command line asks for. False when there is nothing to show.
-bool OpenFirstScene(pk::Engine& engine, bool gallery, const std::string& scene, int stage,
-                    const std::string& formation, const std::string& server) {
+bool OpenFirstScene(pk::Engine& engine, bool gallery, const pk::game::LaunchOptions& launch) {
     if (gallery) {
         pk::game::RegisterGalleryScene(engine);
         return engine.scenes.LoadScene(pk::game::kGallerySceneName);
     }
-    pk::game::LaunchOptions launch;
-    launch.scene = scene;
-    launch.stage = stage;
-    launch.formation = formation;
-    launch.server = server;
     pk::game::RegisterGameScenes(engine, launch);
-    std::string first = scene;
+    std::string first = launch.scene;
     if (first.empty())
         for (const char* name : {"Login", "Lobby", "InGame"})
             if (engine.scenes.IsRegistered(name)) {
@@ -93,8 +87,9 @@ void PrintFrameTimes(std::vector<double> ms, const Size& size) {
 int main(int argc, char** argv) {
     CLI::App cli{"Pixel Keep"};
     bool headless = false, gallery = false;
-    std::string sizeText = "540x960", screenshot, scene, formation, server, autoplay;
-    int frames = 0, stage = 0, benchFrames = 0;
+    std::string sizeText = "540x960", screenshot, autoplay;
+    pk::game::LaunchOptions launch;
+    int frames = 0, benchFrames = 0;
     uint64_t seed = 1;
     cli.add_flag("--headless", headless, "no window and no sound: draw off-screen");
     cli.add_option("--size", sizeText, "window or surface size, WxH")->capture_default_str();
@@ -103,13 +98,22 @@ int main(int argc, char** argv) {
                    "run this many frames, then exit (the screenshot is the last one; headless: 60)")
         ->check(CLI::PositiveNumber);
     cli.add_flag("--gallery", gallery, "show the art gallery");
-    cli.add_option("--scene", scene, "open this scene first");
-    cli.add_option("--stage", stage, "battle stage, counted from 0")->check(CLI::NonNegativeNumber);
-    cli.add_option("--formation", formation, "formation: unit:tier:level,...");
+    cli.add_option("--scene", launch.scene, "open this scene first");
+    cli.add_option("--stage", launch.stage, "battle stage, counted from 0")
+        ->check(CLI::NonNegativeNumber);
+    cli.add_option("--formation", launch.formation, "formation: unit:tier:level,...");
     cli.add_option("--seed", seed, "random seed");
-    cli.add_option("--server", server,
+    cli.add_option("--server", launch.server,
                    "play on this pixelkeep-server (http://HOST:PORT) instead of the game's own "
                    "data in the data folder");
+    cli.add_option("--platform", launch.platform,
+                   "the platform the game believes it runs on (phone services are stand-ins)")
+        ->check(CLI::IsMember({"desktop", "android", "ios"}))
+        ->default_str("desktop");
+    cli.add_option("--account", launch.account,
+                   "the development account identifier of the desktop login (else "
+                   "PIXELKEEP_ACCOUNT, else this installation's own)");
+    cli.add_flag("--fps", launch.fps, "show the frame time and rate");
     cli.add_option("--bench-frames", benchFrames, "headless: time this many frames and exit")
         ->check(CLI::PositiveNumber);
     cli.add_option("--autoplay", autoplay,
@@ -143,7 +147,7 @@ int main(int argc, char** argv) {
     config.seed = seed;
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
-    if (!OpenFirstScene(engine, gallery, scene, stage, formation, server)) return 1;
+    if (!OpenFirstScene(engine, gallery, launch)) return 1;
 
     if (benchFrames > 0) {
         std::vector<double> ms;

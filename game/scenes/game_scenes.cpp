@@ -3,17 +3,28 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
+#include "game/login/login_services.h"
+#include "game/scenes/development_aids.h"
 #include "game/scenes/ingame_scene.h"
+#include "game/scenes/login_scene.h"
 #include "game/scenes/run_data.h"
 
 namespace pk::game {
 
 void RegisterGameScenes(Engine& engine, const LaunchOptions& options) {
-    engine.scenes.Register(kInGameSceneName, BuildInGameScene);
+    std::shared_ptr<LoginServices> services = MakeLoginServices(engine, options);
+    engine.scenes.Register(kLoginSceneName, [options, services](Engine& e) {
+        BuildLoginScene(e, options, services);
+        AddDevelopmentAids(e, options);
+    });
+    engine.scenes.Register(kInGameSceneName, [options](Engine& e) {
+        BuildInGameScene(e);
+        AddDevelopmentAids(e, options);
+    });
 
-    // The battle is the first scene for now: it brings its own run-long data, read from the
-    // content folder instead of the backend.
-    bool battleFirst = options.scene.empty() || options.scene == kInGameSceneName;
+    // A battle opened straight from the command line brings its own run-long data, read from
+    // the content folder instead of the backend.
+    bool battleFirst = options.scene == kInGameSceneName;
     if (battleFirst && !DataController::Instance) {
         DataController* data = MakeDataControllerObject(engine, options.server);
         std::string error;

@@ -15,6 +15,9 @@ struct LaunchOptions {
     std::string formation;   // "unit:tier:level,..."; empty: the new player's formation
     std::string server;      // backend URL; empty: the embedded backend
     std::string contentDir;  // folder with title-data.json and catalog.json
+    std::string platform;    // "desktop" (empty), "android" or "ios"
+    std::string account;     // the development account identifier; empty: the environment's
+    bool fps = false;        // show the frame-rate label
 };
 
 // Registers every scene of the game with engine.scenes.

@@ -1,0 +1,243 @@
+#include "game/scenes/login_scene.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/light2d.h"
+#include "engine/scene/sprite_renderer.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/content/art.h"
+#include "game/content/sprite_loop.h"
+#include "game/data/data_controller.h"
+#include "game/login/login_manager.h"
+#include "game/login/login_services.h"
+#include "game/scenes/game_scenes.h"
+#include "game/scenes/run_data.h"
+#include "game/scenes/shell_objects.h"
+#include "game/scenes/ui_parts.h"
+#include "game/shell/floating_text.h"
+#include "game/shell/sound_manager.h"
+
+namespace pk::game {
+namespace {
+
+constexpr float kViewSize = 7;      // half the view height in world units, at 9:16 or wider
+constexpr float kViewWidth = 7.9f;  // world units always in view across
+constexpr Vec2 kKeepAt{0, 0.2f};
+
+struct Figure {
+    int unit;
+    Vec2 at;
+    int side;
+    AnimState state;
+    bool facingLeft;
+};
+
+// Defenders around the keep and the first foes at the edge of the view.
+constexpr Figure kFigures[] = {
+    {1, {-1.9f, -0.9f}, kSideFriend, AnimState::Idle, false},
+    {3, {1.9f, -0.9f}, kSideFriend, AnimState::Idle, true},
+    {4, {-0.9f, -2.0f}, kSideFriend, AnimState::Idle, false},
+    {6, {0.9f, -2.0f}, kSideFriend, AnimState::Idle, true},
+    {2, {-3.2f, -4.2f}, kSideFoe, AnimState::Walk, false},
+    {5, {3.3f, -4.6f}, kSideFoe, AnimState::Walk, true},
+    {7, {-3.4f, -1.9f}, kSideFoe, AnimState::Walk, false},
+};
+
+// On a screen narrower than 9:16 the view grows taller, so the keep and its defenders fit.
+class FitViewWidth : public Component {
+  public:
+    Camera* camera = nullptr;
+
+  protected:
+    void LateUpdate() override {
+        camera->orthographicSize = std::max(kViewSize, kViewWidth / (2 * camera->aspect()));
+    }
+};
+
+void BuildWorld(Engine& e) {
+    const GameArt& art = Art();
+    GameObject* cameraObject = e.CreateObject("Main Camera");
+    auto* camera = cameraObject->AddComponent<Camera>();
+    camera->orthographicSize = kViewSize;
+    camera->backgroundColor = art.fieldBackdrop;
+    cameraObject->AddComponent<FitViewWidth>()->camera = camera;
+
+    auto* ground = e.CreateObject("Field")->AddComponent<SpriteRenderer>();
+    ground->sprite = art.field;
+    ground->sortingOrder = -100;
+
+    GameObject* keep = e.CreateObject("Keep");
+    keep->localPosition = kKeepAt;
+    keep->AddComponent<SpriteRenderer>()->sprite = art.keep;
+
+    for (const Figure& f : kFigures) {
+        GameObject* o = e.CreateObject("Figure");
+        o->localPosition = f.at;
+        if (f.facingLeft) o->localScale = {-1, 1};
+        o->AddComponent<SpriteRenderer>();
+        auto* loop = o->AddComponent<SpriteLoop>();
+        loop->frames = UnitFrames(f.unit, f.state, f.side);
+        loop->frameTime = f.state == AnimState::Idle ? 0.22f : 0.14f;
+        loop->clock = 0.07f * f.unit;  // out of step with each other
+    }
+
+    auto* torch = e.CreateObject("Light")->AddComponent<Light2D>();
+    torch->gameObject()->localPosition = kKeepAt;
+    torch->radius = 6;
+    torch->intensity = 3.5f;
+}
+
+// "PIXEL KEEP" on a dark banner, with a shadow one art pixel down and right.
+void BuildTitle(Engine& e, GameObject* canvas) {
+    const GameArt& art = Art();
+    // As wide as the screen allows, with a margin.
+    GameObject* banner = CreateUIObject(e, "Title Banner", canvas);
+    auto* rt = banner->GetComponent<RectTransform>();
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    rt->pivot = {0.5f, 1};
+    rt->anchoredPosition = {0, -110};
+    rt->sizeDelta = {-2 * 50, 380};
+    Picture(banner, art.panelDark, kNight);
+    Label(e, "Title Shadow", banner, {0.5f, 0.5f}, {8, 42}, {860, 170}, "PIXEL KEEP", 120,
+          Color::Hex(0x1a1022), TextAnchor::MiddleCenter, true);
+    Label(e, "Title", banner, {0.5f, 0.5f}, {0, 50}, {860, 170}, "PIXEL KEEP", 120, kGoldInk,
+          TextAnchor::MiddleCenter, true);
+    Label(e, "Subtitle", banner, {0.5f, 0.5f}, {0, -90}, {860, 70}, "픽셀 킵 · 성을 지켜라", 54,
+          kInk);
+}
+
+Button* BuildButton(Engine& e, GameObject* parent, const char* name, Vec2 position, Vec2 size,
+                    const char* caption, int fontSize, bool primary) {
+    Button* button =
+        MakeButton(e, name, parent, {0.5f, 0}, {0.5f, 0.5f}, position, size, primary);
+    Label(e, "Label", button->gameObject(), {0.5f, 0.5f}, {0, 4}, size, caption, fontSize, kInk,
+          TextAnchor::MiddleCenter, true);
+    return button;
+}
+
+// A dimmed screen with a panel: caption, the name field and the confirm control.
+void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts) {
+    const GameArt& art = Art();
+    GameObject* root = Stretch(e, "Display Name Panel", canvas);
+    Picture(root, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
+    GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {900, 640});
+    Picture(box, art.panel, Color::Hex(0x464058), true);
+    Label(e, "Caption", box, {0.5f, 1}, {0, -110}, {800, 90}, "이름을 정해 주세요", 66, kGoldInk,
+          TextAnchor::MiddleCenter, true);
+    Label(e, "Hint", box, {0.5f, 1}, {0, -190}, {800, 60}, "3~25자, 다른 용사와 겹치지 않게", 40,
+          kMuted);
+
+    GameObject* fieldObject = Rect(e, "Name Field", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -310},
+                                   {720, 130});
+    Image* well = Picture(fieldObject, art.panelInset, kNight, true);
+    auto* field = fieldObject->AddComponent<InputField>();
+    field->targetGraphic = well;
+    field->characterLimit = 25;
+    Text* typed = Label(e, "Text", fieldObject, {0.5f, 0.5f}, {0, 0}, {660, 110}, "", 56, kInk,
+                        TextAnchor::MiddleLeft);
+    Text* placeholder = Label(e, "Placeholder", fieldObject, {0.5f, 0.5f}, {0, 0}, {660, 110},
+                              "이름 입력", 56, kMuted, TextAnchor::MiddleLeft);
+    field->textComponent = typed;
+    field->placeholder = placeholder;
+
+    parts.confirmButton = BuildButton(e, box, "Confirm Button", {0, 130}, {460, 140}, "확인", 60,
+                                      true);
+    parts.displayNamePanel = root;
+    parts.inputField = field;
+    root->SetActive(false);
+}
+
+}  // namespace
+
+std::shared_ptr<LoginServices> MakeLoginServices(Engine& engine, const LaunchOptions& options) {
+    auto services = std::make_shared<LoginServices>();
+    services->platform = platform::ParsePlatform(options.platform).value_or(platform::Platform::Desktop);
+    if (!options.platform.empty() && !platform::ParsePlatform(options.platform))
+        log::Error("Unknown platform \"" + options.platform + "\": playing as desktop");
+
+    const char* account = std::getenv(DevelopmentAccount::kEnvironmentName);
+    services->developmentAccount.setting =
+        !options.account.empty() ? options.account : (account ? account : "");
+    services->developmentAccount.filePath = DataPath(DevelopmentAccount::kFileName);
+
+    if (services->platform != platform::Platform::Android) return services;
+    const char* key = std::getenv("PIXELKEEP_GAMES_KEY");
+    services->gamesSignIn =
+        std::make_shared<platform::StandInGamesSignIn>(key ? key : "", "stand-in-player");
+    services->deviceId = "stand-in-device";
+    platform::StandInAppUpdate::Script script = platform::StandInAppUpdate::Script::NoUpdate;
+    if (const char* update = std::getenv("PIXELKEEP_UPDATE");
+        update && !platform::ParseUpdateScript(update, script))
+        log::Error(std::string("Unknown PIXELKEEP_UPDATE \"") + update + "\": no update offered");
+    MainThreadQueue* queue = &engine.mainThread;
+    services->makeAppUpdateService = [script, queue] {
+        return std::make_unique<platform::StandInAppUpdate>(
+            script, [queue](std::function<void()> answer) { queue->Post(std::move(answer)); });
+    };
+    return services;
+}
+
+LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
+                                std::shared_ptr<LoginServices> services) {
+    LoginSceneParts parts;
+    RegisterLoadingUi();
+    // Objects of a builder wake when it finishes, so a new controller is not Instance yet.
+    DataController* data = DataController::Instance ? DataController::Instance.get()
+                                                    : MakeDataControllerObject(e, options.server);
+    BuildSoundManager(e);
+    e.CreateObject("EventSystem")->AddComponent<EventSystem>();
+    BuildWorld(e);
+
+    GameObject* canvas = CreateCanvas(e, "Canvas");
+    canvas->tag = "Canvas";
+    BuildTitle(e, canvas);
+
+    bool android = services && services->platform == platform::Platform::Android;
+    GameObject* footer = Rect(e, "Footer", canvas, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1080, 620});
+    Picture(Stretch(e, "Shade", footer), nullptr, Color::Hex(0x1a1022, 0.55f));
+    parts.startButton = BuildButton(e, footer, "Start Button", {0, android ? 330.0f : 260.0f},
+                                    {620, 170}, "시작하기", 76, true);
+    if (android)
+        parts.guestButton = BuildButton(e, footer, "Guest Button", {0, 160}, {460, 110},
+                                        "게스트로 시작", 46, false);
+    parts.statusText = Label(e, "Status", footer, {0.5f, 1}, {0, -70}, {1000, 100}, "", 42, kInk);
+    parts.statusText->wrap = true;
+
+    BuildDisplayNamePanel(e, canvas, parts);
+    Stretch(e, FloatingText::kParentName, canvas);
+
+    auto* manager = e.CreateObject("LoginManager")->AddComponent<LoginManager>();
+    manager->statusText = parts.statusText;
+    manager->displayNamePanel = parts.displayNamePanel;
+    manager->inputField = parts.inputField;
+    manager->iAPManager = data->iAPManager;
+    manager->services = std::move(services);
+    parts.manager = manager;
+
+    Ref<LoginManager> target = manager;
+    auto click = [target](void (LoginManager::*operation)()) {
+        return [target, operation] {
+            if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateUISFX(kUiClick);
+            if (target) (target.get()->*operation)();
+        };
+    };
+    parts.startButton->onClick.AddListener(click(&LoginManager::CheckUpdate));
+    if (parts.guestButton)
+        parts.guestButton->onClick.AddListener(click(&LoginManager::OnCustomSignInButton));
+    parts.confirmButton->onClick.AddListener(click(&LoginManager::SetUserName));
+    return parts;
+}
+
+}  // namespace pk::game

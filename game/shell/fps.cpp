@@ -1,0 +1,40 @@
+#include "game/shell/fps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/display_format.h"
+#include "engine/core/engine.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace pk::game {
+
+std::string FPS::LabelText() const {
+    return FormatOneDecimal(deltaTime * 1000.0f) + " ms (" + FormatWhole(1.0f / deltaTime) +
+           " fps)";
+}
+
+void FPS::Update() {
+    deltaTime += (Engine::Get().time.unscaledDeltaTime - deltaTime) * 0.1f;
+}
+
+void FPS::LateUpdate() {
+    if (!canvas || !label) return;
+    // Screen pixels, as the label is specified, turned into canvas units.
+    int w = int(canvas->screenSize.x), h = int(canvas->screenSize.y);
+    float perUnit = canvas->scaleFactor();
+    auto* rt = label->gameObject()->GetComponent<RectTransform>();
+    rt->anchorMin = rt->anchorMax = {0, 1};
+    rt->pivot = {0, 1};
+    rt->anchoredPosition = {0, 0};
+    rt->sizeDelta = {w / perUnit, (h * 2 / 100) / perUnit};
+    label->fontSize = std::max(1, int(std::lround((h * 2 / 50) / perUnit)));
+    label->alignment = TextAnchor::UpperLeft;
+    label->color = Color::White();
+    label->wrap = false;
+    label->text = LabelText();
+}
+
+}  // namespace pk::game
