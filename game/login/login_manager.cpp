@@ -7,7 +7,6 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/data/data_controller.h"
-//ECON #include "game/data/iap_manager.h"
 #include "game/login/login_services.h"
 #include "game/shell/scene_loader.h"
 
@@ -181,7 +180,6 @@ void LoginManager::OnCustomSignInButton() {
 void LoginManager::LoginSuccess(const backend::LoginAnswer& result) {
     DataController* data = DataController::Instance.get();
     if (data) data->SetSignedIn(result);
-    //ECON if (iAPManager) iAPManager->RefreshIAPItems();
     if (!result.displayName || result.displayName->empty()) {
         if (displayNamePanel) displayNamePanel->SetActive(true);
         return;

@@ -25,7 +25,9 @@ DataController* MakeDataControllerObject(Engine& engine, const std::string& serv
     data->UnitList = MakeUnitTemplates();
     data->UnitPortrait = UnitPortraitList();
     data->maxStage = 9;
-    if (DataController::Instance.get() == data)
+    // Made inside a scene builder, the new controller wakes only when the builder ends; a kept
+    // one from earlier makes this copy go, so it needs no client.
+    if (!DataController::Instance || DataController::Instance.get() == data)
         data->backend = MakeBackendClient(engine.mainThread, serverUrl);
     return data;
 }
