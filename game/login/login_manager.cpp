@@ -104,9 +104,14 @@ void LoginManager::Login() {
     log::Info("Login Start");
     if (!services) return;
     switch (services->platform) {
-        case platform::Platform::Android: OnGoogleSignInButton(); break;
-        case platform::Platform::Desktop: OnCustomSignInButton(); break;
-        case platform::Platform::Ios: break;
+        case platform::Platform::Android:
+            OnGoogleSignInButton();
+            break;
+        case platform::Platform::Desktop:
+            OnCustomSignInButton();
+            break;
+        case platform::Platform::Ios:
+            break;
     }
 }
 
@@ -217,7 +222,9 @@ void LoginManager::SetUserName() {
                 case backend::ErrorCode::InvalidParameters:
                     self->ShowFloatingText(kNameInvalidText);
                     break;
-                default: self->ShowFloatingText(kInvalidAccessText); break;
+                default:
+                    self->ShowFloatingText(kInvalidAccessText);
+                    break;
             }
         });
 }

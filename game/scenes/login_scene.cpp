@@ -120,8 +120,7 @@ void BuildTitle(Engine& e, GameObject* canvas) {
 
 Button* BuildButton(Engine& e, GameObject* parent, const char* name, Vec2 position, Vec2 size,
                     const char* caption, int fontSize, bool primary) {
-    Button* button =
-        MakeButton(e, name, parent, {0.5f, 0}, {0.5f, 0.5f}, position, size, primary);
+    Button* button = MakeButton(e, name, parent, {0.5f, 0}, {0.5f, 0.5f}, position, size, primary);
     Label(e, "Label", button->gameObject(), {0.5f, 0.5f}, {0, 4}, size, caption, fontSize, kInk,
           TextAnchor::MiddleCenter, true);
     return button;
@@ -139,8 +138,8 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     Label(e, "Hint", box, {0.5f, 1}, {0, -190}, {800, 60}, "3~25자, 다른 용사와 겹치지 않게", 40,
           kMuted);
 
-    GameObject* fieldObject = Rect(e, "Name Field", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -310},
-                                   {720, 130});
+    GameObject* fieldObject =
+        Rect(e, "Name Field", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -310}, {720, 130});
     Image* well = Picture(fieldObject, art.panelInset, kNight, true);
     auto* field = fieldObject->AddComponent<InputField>();
     field->targetGraphic = well;
@@ -152,8 +151,8 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     field->textComponent = typed;
     field->placeholder = placeholder;
 
-    parts.confirmButton = BuildButton(e, box, "Confirm Button", {0, 130}, {460, 140}, "확인", 60,
-                                      true);
+    parts.confirmButton =
+        BuildButton(e, box, "Confirm Button", {0, 130}, {460, 140}, "확인", 60, true);
     parts.displayNamePanel = root;
     parts.inputField = field;
     root->SetActive(false);
@@ -163,7 +162,8 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
 
 std::shared_ptr<LoginServices> MakeLoginServices(Engine& engine, const LaunchOptions& options) {
     auto services = std::make_shared<LoginServices>();
-    services->platform = platform::ParsePlatform(options.platform).value_or(platform::Platform::Desktop);
+    services->platform =
+        platform::ParsePlatform(options.platform).value_or(platform::Platform::Desktop);
     if (!options.platform.empty() && !platform::ParsePlatform(options.platform))
         log::Error("Unknown platform \"" + options.platform + "\": playing as desktop");
 

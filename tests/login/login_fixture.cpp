@@ -18,9 +18,8 @@ namespace pk::game::testing {
 LoginRun::LoginRun(const TempFolder& data, platform::Platform platform,
                    platform::StandInAppUpdate::Script update, std::string signInKey)
     : services_(std::make_shared<LoginServices>()) {
-    previous_ = log::SetCapture([this](log::Level, std::string_view line) {
-        lines.emplace_back(line);
-    });
+    previous_ =
+        log::SetCapture([this](log::Level, std::string_view line) { lines.emplace_back(line); });
     services_->platform = platform;
     services_->developmentAccount.filePath = data.Path(DevelopmentAccount::kFileName);
     if (platform == platform::Platform::Android) {

@@ -28,9 +28,10 @@ class LoginRun {
   public:
     // Builds the services for a platform: on Android the sign-in stand-in with kGamesKey
     // (or signInKey) and an update stand-in with this script.
-    LoginRun(const TempFolder& data, platform::Platform platform,
-             platform::StandInAppUpdate::Script update = platform::StandInAppUpdate::Script::NoUpdate,
-             std::string signInKey = kGamesKey);
+    LoginRun(
+        const TempFolder& data, platform::Platform platform,
+        platform::StandInAppUpdate::Script update = platform::StandInAppUpdate::Script::NoUpdate,
+        std::string signInKey = kGamesKey);
     ~LoginRun();
 
     Engine& engine() { return *engine_; }

@@ -85,7 +85,8 @@ TEST_F(LoginPaths, EachPlatformPathThroughTheStandIns) {
         ASSERT_NE(data, nullptr);
         if (c.signedIn) {
             ASSERT_TRUE(run.FramesUntil([&] { return run.PanelShown(); }))
-                << run.parts().statusText->text << "\n" << ::testing::PrintToString(run.lines);
+                << run.parts().statusText->text << "\n"
+                << ::testing::PrintToString(run.lines);
         } else {
             run.Settle();
         }
@@ -145,7 +146,8 @@ TEST_F(LoginPaths, BackendRefusalShowsItsMessageAndStoresNothing) {
     LoginRun run(data, Platform::Android, Script::NoUpdate, kOtherKey);
     run.Open();
     run.PressStart();
-    ASSERT_TRUE(run.FramesUntil([&] { return run.parts().statusText->text != LoginManager::kGoogleSignedInText; }));
+    ASSERT_TRUE(run.FramesUntil(
+        [&] { return run.parts().statusText->text != LoginManager::kGoogleSignedInText; }));
     const std::string& status = run.parts().statusText->text;
     EXPECT_NE(status.find("authorisation code"), std::string::npos) << status;
     EXPECT_FALSE(run.engine().prefs.HasKey(LoginManager::kLoginKey));
