@@ -79,6 +79,10 @@ Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
         return ErrorReply(e.ToError());
     } catch (const SqlError& e) {
         if (logError_) logError_(std::string(path) + ": " + e.what());
+        if (e.kind() == SqlError::Kind::Full) {
+            return ErrorReply(Error::Make(ErrorCode::ServiceUnavailable,
+                                          "the server's disk is full; try again later"));
+        }
         if (e.kind() == SqlError::Kind::Unavailable || e.kind() == SqlError::Kind::Retry) {
             return ErrorReply(Error::Make(ErrorCode::ServiceUnavailable,
                                           "the database is unavailable; try again later"));

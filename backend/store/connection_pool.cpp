@@ -7,11 +7,14 @@ ConnectionPool::ConnectionPool(Factory factory, size_t maxConnections)
 
 ConnectionPool::Lease ConnectionPool::Acquire() {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
-    if (!idle_.empty()) {
+    for (;;) {
+        available_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
+        if (idle_.empty()) break;
         auto conn = std::move(idle_.back());
         idle_.pop_back();
-        return Lease(*this, std::move(conn));
+        if (conn->Alive()) return Lease(*this, std::move(conn));
+        // Closed by the server while idle: replaced by a new one, nothing was sent on it.
+        --open_;
     }
     ++open_;
     lock.unlock();

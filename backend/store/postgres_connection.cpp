@@ -1,6 +1,7 @@
 #include "backend/store/postgres_connection.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <cstring>
 #include <unordered_map>
@@ -75,6 +76,15 @@ class PostgresConnection : public SqlConnection {
     void LockForMigration() override { Simple("SELECT pg_advisory_xact_lock(747001)"); }
     bool Broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
 
+    // An idle connection has nothing to read (no notifications are asked for): anything that
+    // arrived is the server's goodbye (a restart's "terminating connection") or the end of
+    // the stream.
+    bool Alive() override {
+        if (Broken()) return false;
+        pollfd p{PQsocket(conn_), POLLIN, 0};
+        return poll(&p, 1, 0) == 0;
+    }
+
   private:
     const std::string& Prepare(std::string_view sql, int nParams) {
         std::string key(sql);
@@ -99,6 +109,7 @@ class PostgresConnection : public SqlConnection {
         std::string message =
             std::string("PostgreSQL: ") + (primary ? primary : PQerrorMessage(conn_));
         std::string code = state ? state : "";
+        if (code == "53100") throw SqlError(SqlError::Kind::Full, message);
         if (PQstatus(conn_) != CONNECTION_OK || code.rfind("08", 0) == 0 ||
             code.rfind("57P", 0) == 0 || code == "53300") {
             throw SqlError(SqlError::Kind::Unavailable, message);

@@ -40,6 +40,7 @@ class SqlError : public std::runtime_error {
         UniqueViolation,  // a unique or primary key constraint refused the row
         Retry,            // serialization failure or deadlock: run the transaction again
         Unavailable,      // the connection is gone or the database is busy
+        Full,             // the disk (or the database's size limit) is full
     };
     SqlError(Kind kind, const std::string& message) : std::runtime_error(message), kind_(kind) {}
     Kind kind() const { return kind_; }
@@ -65,6 +66,10 @@ class SqlConnection {
     virtual void LockForMigration() = 0;
     // True once the connection cannot be used again (the pool then drops it).
     virtual bool Broken() const = 0;
+    // Checked before an idle pooled connection is handed out, without a round trip: false
+    // when the server has closed it meanwhile (a database restart), so no statement is sent
+    // on it and lost.
+    virtual bool Alive() { return !Broken(); }
 };
 
 }  // namespace pk::backend

@@ -15,6 +15,14 @@ std::string S(std::string_view v) {
     return std::string(v);
 }
 
+constexpr int64_t kFullNoteSeconds = 60;
+
+int64_t SteadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 // Thrown inside a write transaction to roll it back and hand a result out.
 template <class T>
 struct Abort {
@@ -187,9 +195,11 @@ auto SqlStore::Transact(Fn&& fn) {
         try {
             auto result = fn(*conn);
             conn->Commit();
+            NoteWritten();
             return result;
         } catch (const SqlError& e) {
             conn->Rollback();
+            NoteFull(e);
             if (e.kind() != SqlError::Kind::Retry || attempt >= 5) throw;
         } catch (...) {
             conn->Rollback();
@@ -198,16 +208,34 @@ auto SqlStore::Transact(Fn&& fn) {
     }
 }
 
+// A full disk still answers reads, so the health check also reports writes failing for it.
+// The note lapses after a while, so the health check does not keep a server out of a load
+// balancer's rotation once space has been freed and no write has come to show it.
 void SqlStore::Ping() {
     Run([](SqlConnection& c) { return c.Exec("SELECT 1").Rows(); });
+    int64_t since = fullSince_.load();
+    if (since != 0 && SteadySeconds() - since < kFullNoteSeconds) {
+        throw SqlError(SqlError::Kind::Full, "writes are failing: the database's disk is full");
+    }
+}
+
+void SqlStore::NoteFull(const SqlError& e) {
+    if (e.kind() == SqlError::Kind::Full) fullSince_ = std::max<int64_t>(SteadySeconds(), 1);
+}
+
+void SqlStore::NoteWritten() {
+    if (fullSince_.load() != 0) fullSince_ = 0;
 }
 
 SqlResult SqlStore::WriteStatement(const std::string& sql, const std::vector<SqlParam>& params) {
     for (int attempt = 1;; ++attempt) {
         try {
             auto conn = pool_.Acquire();
-            return conn->ExecWrite(sql, params);
+            SqlResult result = conn->ExecWrite(sql, params);
+            NoteWritten();
+            return result;
         } catch (const SqlError& e) {
+            NoteFull(e);
             if (e.kind() != SqlError::Kind::Retry || attempt >= 5) throw;
         }
     }

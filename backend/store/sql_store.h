@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 
 #include "backend/store/connection_pool.h"
@@ -64,7 +65,13 @@ class SqlStore : public Store {
     // A single writing statement, retried like a transaction.
     SqlResult WriteStatement(const std::string& sql, const std::vector<SqlParam>& params);
 
+    // Notes a write refused for a full disk, or a write that succeeded (which clears it).
+    void NoteFull(const SqlError& e);
+    void NoteWritten();
+
     ConnectionPool pool_;
+    // When a write last failed for a full disk (steady seconds), 0 after any write succeeds.
+    std::atomic<int64_t> fullSince_{0};
 };
 
 }  // namespace pk::backend

@@ -148,6 +148,7 @@ class SqliteConnection : public SqlConnection {
         if ((rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED) {
             throw SqlError(SqlError::Kind::Unavailable, message);
         }
+        if ((rc & 0xFF) == SQLITE_FULL) throw SqlError(SqlError::Kind::Full, message);
         throw SqlError(SqlError::Kind::Other, message);
     }
 

@@ -104,8 +104,9 @@ void BackendTest::StartBackend() {
     service_ = std::make_unique<Service>(*store_, settings_, [this] {
         return static_cast<int64_t>(std::time(nullptr)) + clockShift_.load();
     });
-    dispatcher_ = std::make_unique<Dispatcher>(
-        *service_, [](const std::string& line) { ADD_FAILURE() << "internal error: " << line; });
+    dispatcher_ = std::make_unique<Dispatcher>(*service_, [this](const std::string& line) {
+        if (!databaseFailuresExpected_) ADD_FAILURE() << "internal error: " << line;
+    });
     server_ = std::make_unique<HttpServer>(*dispatcher_, serverOptions_, nullptr,
                                            [this] { store_->Ping(); });
     port_ = server_->Bind();

@@ -58,6 +58,8 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
     // Settings of the service and its HTTP front; change before StartBackend() to test others.
     Settings settings_;
     ServerOptions serverOptions_;
+    // Database failures reach the error log; a test that causes them on purpose sets this.
+    bool databaseFailuresExpected_ = false;
     void StartBackend();
     void StopBackend();
 

@@ -241,6 +241,5 @@ TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
     }
 }
 
-
 }  // namespace
 }  // namespace pk::backend::test

@@ -118,6 +118,5 @@ TEST_P(AdminToolTest, LoadsContentShowsAndCreditsAPlayer) {
               "plain text stays as it is");
 }
 
-
 }  // namespace
 }  // namespace pk::backend::test
