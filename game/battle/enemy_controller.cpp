@@ -29,13 +29,18 @@ void EnemyController::Update() {
 void EnemyController::SetTimer() {
     InGameController* battle = InGameController::Instance.get();
     if (!battle || !battle->gameState) return;
-    if (time < (kStartProgress - progress) + kMinimumWait) {
+    if (time < WaveWait()) {
         time += engine().time.deltaTime;
         return;
     }
     progress = battle->time / kPaceDivisor;
     CreateEnemy();
+    ++waves;
     time = 0;
+}
+
+float EnemyController::WaveWait() const {
+    return (kStartProgress - progress) + kMinimumWait;
 }
 
 void EnemyController::CreateEnemy() {

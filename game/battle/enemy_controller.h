@@ -14,6 +14,10 @@ class EnemyController : public Component {
     int mapSize = 0;
     float progress = 8;  // the battle clock at the last wave / 75
     float time = 0;      // seconds since the last wave
+    int waves = 0;       // waves sent so far
+
+    // Seconds between the last wave and the next: shorter as the battle goes on.
+    float WaveWait() const;
 
     void SetTimer();
     void CreateEnemy();

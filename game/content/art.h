@@ -64,7 +64,8 @@ struct GameArt {
     SpriteRef iconMusicOn, iconMusicOff, iconSoundOn, iconSoundOff;
     SpriteRef iconClose, iconBack, iconPlus;
     std::array<SpriteRef, 3> goldPackages;  // small, medium and large heaps of gold
-    std::vector<SpriteRef> boxFrames;       // closed, opening..., open
+    std::array<SpriteRef, 8> edgeArrows;  // red arrows pointing east, then every 45° anticlockwise
+    std::vector<SpriteRef> boxFrames;     // closed, opening..., open
     SpriteRef fxRays, fxGlow;
     std::vector<SpriteRef> fxSparkles;  // a looping twinkle
 

@@ -289,6 +289,17 @@ PixelImage PlusIcon() {
     return img;
 }
 
+// The marker of an enemy beyond the view: a red arrow, turned by 45° steps (0: east).
+PixelImage EdgeArrow(int turn) {
+    PixelImage img(16, 16);
+    Canvas c(img);
+    c.Polygon({{14, 8}, {5, 2}, {7, 8}, {5, 14}}, kRed);
+    c.Polygon({{14, 8}, {5, 2}, {7, 8}}, kCoral);
+    c.Outline(kOutline);
+    if (turn == 0) return img;
+    return Rotate(img, 45.0f * turn, {8, 8});
+}
+
 // Heaps of gold for the exchange packages: a few coins, a sack, a chest.
 PixelImage GoldPackage(int size) {
     PixelImage img(24, 24);
@@ -471,6 +482,8 @@ void BuildUiArt(GameArt& art) {
     add(art.iconClose, Whole("icon_close", CloseIcon(), ui));
     add(art.iconBack, Whole("icon_back", BackIcon(), ui));
     add(art.iconPlus, Whole("icon_plus", PlusIcon(), ui));
+    for (int i = 0; i < 8; ++i)
+        add(art.edgeArrows[i], Whole("edge_arrow/" + std::to_string(i), EdgeArrow(i), ui));
     for (int i = 0; i < 3; ++i)
         add(art.goldPackages[i], Whole("gold_package/" + std::to_string(i), GoldPackage(i), ui));
 

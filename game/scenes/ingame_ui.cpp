@@ -18,11 +18,13 @@
 #include "game/battle/battle_time_controls.h"
 #include "game/battle/card_feedback.h"
 #include "game/battle/drag_ui.h"
+#include "game/battle/edge_markers.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hero_panel_ui.h"
 #include "game/battle/hp_slider.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/in_game_ui_manager.h"
+#include "game/battle/wave_indicator.h"
 #include "game/content/art.h"
 #include "game/scenes/ingame_scene.h"
 #include "game/scenes/shell_objects.h"
@@ -411,6 +413,31 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
 
 }  // namespace
 
+// Arrows at the border of the view for enemies beyond it: under every other part of the HUD.
+void BuildEdgeMarkers(Engine& e, GameObject* hud) {
+    GameObject* layer = Stretch(e, "Edge Markers", hud);
+    layer->SetAsFirstSibling();
+    auto* markers = layer->AddComponent<EdgeMarkers>();
+    markers->arrows = Art().edgeArrows;
+    markers->topInset = kHudTop;
+    markers->bottomInset = kCardPanelHeight;
+}
+
+// The countdown to the next wave between the buttons under the top bar, and the banner of a
+// wave as it arrives, over the upper field.
+void BuildWaveIndicator(Engine& e, GameObject* hud) {
+    auto* waves = hud->AddComponent<WaveIndicator>();
+    waves->nextWaveText = Label(e, "Next Wave", hud, {0.5f, 1}, {-60, -kHudTop - 68}, {400, 56}, "",
+                                38, kInk, TextAnchor::MiddleCenter, true);
+    GameObject* banner =
+        Rect(e, "Wave Banner", hud, {0.5f, 0.75f}, {0.5f, 0.5f}, {0, 0}, {560, 120});
+    Picture(banner, Art().panelDark, Color::Hex(0x2a2434, 0.9f));
+    waves->bannerText = Label(e, "Label", banner, {0.5f, 0.5f}, {0, 0}, {520, 100}, "", 64,
+                              Color::Hex(0xf48a6a), TextAnchor::MiddleCenter, true);
+    waves->bannerFade = banner->AddComponent<CanvasGroup>();
+    waves->banner = banner;
+}
+
 void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
     RegisterLoadingUi();
     BuildSoundManager(e);
@@ -431,6 +458,8 @@ void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
     BuildButtons(e, hud, ui);
     BuildCardPanel(e, canvas, parts);
     BuildTimeControls(e, hud, canvas, ui);
+    BuildWaveIndicator(e, hud);
+    BuildEdgeMarkers(e, hud);
     BuildResultPanel(e, parts);
 }
 

@@ -4,8 +4,11 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/battle/edge_markers.h"
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hero_panel_ui.h"
@@ -15,6 +18,7 @@
 #include "game/battle/projectile_pool.h"
 #include "game/battle/stat.h"
 #include "game/battle/unit.h"
+#include "game/battle/wave_indicator.h"
 #include "game/content/unit_kinds.h"
 #include "game/data/data_controller.h"
 #include "game/scenes/game_scenes.h"
@@ -172,6 +176,63 @@ TEST(BattleScene, HitFeedbackNeverChangesTheBattle) {
     ASSERT_EQ(with.enemies.size(), without.enemies.size());
     for (size_t i = 0; i < with.enemies.size(); ++i)
         EXPECT_EQ(with.enemies[i], without.enemies[i]) << i;
+}
+
+TEST(EdgeMarkers, AMarkerSitsOnTheBorderTowardsThePointAndPointsItsWay) {
+    const Rect area{100, 200, 400, 600};  // centre (300, 500)
+    struct Case {
+        Vec2 point;
+        bool shown;
+        Vec2 at;
+        int arrow;
+    } cases[] = {
+        {{300, 500}, false, {}, 0},          // the middle
+        {{499, 799}, false, {}, 0},          // just inside a corner
+        {{900, 500}, true, {500, 500}, 0},   // east
+        {{300, 2000}, true, {300, 800}, 2},  // north, on the top border
+        {{-500, 500}, true, {100, 500}, 4},  // west
+        {{300, -100}, true, {300, 200}, 6},  // south
+        {{700, 900}, true, {500, 700}, 1},   // north-east, on the right border
+        {{-100, 100}, true, {100, 300}, 5},  // south-west, on the left border
+    };
+    for (const Case& c : cases) {
+        Vec2 at;
+        int arrow = -1;
+        ASSERT_EQ(EdgeMarkers::Place(area, c.point, at, arrow), c.shown)
+            << c.point.x << "," << c.point.y;
+        if (!c.shown) continue;
+        EXPECT_NEAR(at.x, c.at.x, 1e-3f) << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(at.y, c.at.y, 1e-3f) << c.point.x << "," << c.point.y;
+        EXPECT_EQ(arrow, c.arrow) << c.point.x << "," << c.point.y;
+    }
+}
+
+TEST(BattleScene, EnemiesOutOfViewGetEdgeMarkersAndWavesAreAnnounced) {
+    SceneRun run;
+    auto* markers = run.engine.FindObjectOfType<EdgeMarkers>();
+    auto* waves = run.engine.FindObjectOfType<WaveIndicator>();
+    ASSERT_NE(markers, nullptr);
+    ASSERT_NE(waves, nullptr);
+    EXPECT_EQ(waves->nextWaveText->text, "다음 웨이브 3초");
+    EXPECT_FALSE(waves->banner->activeSelf());
+    InGameController& b = run.battle();
+    while (b.enemyList.empty())
+        run.Run(0.1f);
+    run.Run(0.05f);
+    EXPECT_TRUE(waves->banner->activeSelf()) << "the first wave came without its banner";
+    EXPECT_EQ(waves->bannerText->text, "웨이브 1");
+    // The first wave stands on the field's edges, beyond a view of the keep.
+    EXPECT_EQ(markers->shown(), int(b.enemyList.size()));
+    for (int i = 0; i < markers->shown(); ++i)
+        EXPECT_TRUE(markers->markers()[i]->gameObject()->activeSelf());
+    // Looking at one enemy takes its marker away.
+    Camera* cam = Camera::main();
+    GameObject* first = b.enemyList[0].get();
+    cam->gameObject()->SetPosition(first->position());
+    run.Run(1.0f / 60);
+    EXPECT_LT(markers->shown(), int(b.enemyList.size()));
+    run.Run(WaveIndicator::kBannerSeconds);
+    EXPECT_FALSE(waves->banner->activeSelf()) << "the banner stays";
 }
 
 TEST(BattleScene, TheEndTakesTheEnemiesBarsWithThem) {
