@@ -232,36 +232,11 @@ void CheckCurrencyCode(std::string_view what, std::string_view code) {
     if (!ok) Invalid(what, "must be a currency code of 1 to 8 characters A-Z or 0-9");
 }
 
-// Deepest nesting of arrays and objects, read without parsing: the parser and the printer
-// recurse, and a body of a million brackets would overflow the stack.
-size_t NestingDepth(std::string_view text) {
-    size_t depth = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char c : text) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            }
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            deepest = std::max(deepest, ++depth);
-        } else if ((c == ']' || c == '}') && depth > 0) {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
 Json ParseObject(std::string_view text) {
     // The JSON reader stops at a NUL byte; nothing in valid JSON text is one, so a body with
     // one is refused rather than read only up to it.
     if (text.find('\0') != std::string_view::npos) Invalid("the body", "contains a NUL byte");
-    if (NestingDepth(text) > limits::kJsonDepth) {
+    if (JsonNestingDepth(text) > limits::kJsonDepth) {
         Invalid("the body",
                 "is nested deeper than " + std::to_string(limits::kJsonDepth) + " levels");
     }

@@ -8,6 +8,7 @@
 
 #include "backend/api/error.h"
 #include "backend/api/types.h"
+#include "common/json_depth.h"
 
 namespace pk::backend {
 
@@ -30,8 +31,8 @@ inline constexpr size_t kReceiptBytes = 8 * 1024;
 inline constexpr size_t kSignatureChars = 2048;
 // Balances and amounts stay within the game's 32-bit counters.
 inline constexpr int64_t kMaxAmount = INT32_MAX;
-inline constexpr size_t kBodyBytes = 1024 * 1024;  // default request body limit
-inline constexpr size_t kJsonDepth = 64;           // arrays and objects inside each other
+inline constexpr size_t kBodyBytes = 1024 * 1024;    // default request body limit
+inline constexpr size_t kJsonDepth = kMaxJsonDepth;  // arrays and objects inside each other
 }  // namespace limits
 
 // Text checks shared with the service.

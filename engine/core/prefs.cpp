@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_depth.h"
 #include "engine/core/log.h"
 
 namespace pk {
@@ -25,9 +26,10 @@ void Prefs::Load() {
     std::stringstream text;
     text << in.rdbuf();
     std::map<std::string, int> loaded;
-    bool ok = true;
+    // A damaged file nested deep enough would overflow the stack in the parser.
+    bool ok = JsonNestingDepth(text.str()) <= kMaxJsonDepth;
     try {
-        auto doc = nlohmann::json::parse(text.str());
+        auto doc = ok ? nlohmann::json::parse(text.str()) : nlohmann::json();
         if (!doc.is_object()) ok = false;
         for (auto it = doc.begin(); ok && it != doc.end(); ++it) {
             const auto& v = it.value();

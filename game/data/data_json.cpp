@@ -7,12 +7,21 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fmt/format.h>
+
+#include "common/json_depth.h"
+#include "engine/core/log.h"
+
 namespace pk::game {
 namespace {
 
 using Json = nlohmann::ordered_json;
 
 bool Parse(const std::string& text, Json& out, std::string& error) {
+    if (JsonNestingDepth(text) > kMaxJsonDepth) {
+        error = "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+        return false;
+    }
     out = Json::parse(text, nullptr, false);
     if (out.is_discarded()) {
         error = "not valid JSON";
@@ -43,6 +52,11 @@ bool IsFloat(const Json& v) {
     return std::isfinite(d) && std::fabs(d) <= std::numeric_limits<float>::max();
 }
 
+bool IsPlayableRecord(const HeroRecord& r) {
+    return r[0] >= 0 && r[0] <= kMaxTier && r[1] >= 1 && r[1] <= kMaxLevel && r[2] >= 0 &&
+           r[2] <= kMaxCopies;
+}
+
 }  // namespace
 
 std::string PlayerDataToJson(const HeroDictionaryMap& heroes) {
@@ -70,7 +84,16 @@ bool PlayerDataFromJson(const std::string& text, HeroDictionaryMap& heroes, std:
             error = "PlayerData \"" + key + "\" is not three integers";
             return false;
         }
-        read[key] = HeroRecord{value[0].get<int>(), value[1].get<int>(), value[2].get<int>()};
+        HeroRecord record{value[0].get<int>(), value[1].get<int>(), value[2].get<int>()};
+        if (!IsPlayableRecord(record)) {
+            // Stored data is outside input: a unit no play can reach would overflow its stats.
+            log::Warning(fmt::format(
+                "PlayerData \"{}\": [{}, {}, {}] is outside tier 0-5, level 1-10, copies "
+                "0-1000000; that unit is left out",
+                key, record[0], record[1], record[2]));
+            continue;
+        }
+        read[key] = record;
     }
     heroes = std::move(read);
     return true;

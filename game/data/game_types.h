@@ -11,6 +11,9 @@ namespace pk::game {
 
 // [tier 0..5, level 1..10, numberOfUnit = spare copies] of one owned unit kind.
 using HeroRecord = std::array<int, 3>;
+constexpr int kMaxTier = 5;
+constexpr int kMaxLevel = 10;
+constexpr int kMaxCopies = 1000000;  // far beyond play; keeps every count in range
 
 // Owned units keyed by unit number in decimal ("12"), in the order they were first owned.
 using HeroDictionaryMap = nlohmann::ordered_map<std::string, HeroRecord>;

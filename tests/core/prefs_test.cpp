@@ -47,10 +47,15 @@ TEST_F(PrefsTest, ValuesSurviveARestart) {
 }
 
 TEST_F(PrefsTest, DamagedFileGivesDefaultsAndAWarning) {
-    const char* damaged[] = {"{\"BGM\": 0, \"SF",   "not json at all",        "[1,2,3]",
-                             "{\"BGM\": \"loud\"}", "{\"BGM\": 99999999999}", ""};
-    for (const char* body : damaged) {
-        SCOPED_TRACE(body);
+    const std::string damaged[] = {"{\"BGM\": 0, \"SF",
+                                   "not json at all",
+                                   "[1,2,3]",
+                                   "{\"BGM\": \"loud\"}",
+                                   "{\"BGM\": 99999999999}",
+                                   "",
+                                   std::string(100000, '[') + std::string(100000, ']')};
+    for (const std::string& body : damaged) {
+        SCOPED_TRACE(body.substr(0, 40));
         std::ofstream(path, std::ios::trunc) << body;
         int warnings = 0;
         auto previous = log::SetCapture([&](log::Level l, std::string_view) {

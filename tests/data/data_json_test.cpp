@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
+#include <vector>
 
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/log.h"
 #include "game/data/data_json.h"
 #include "game/data/formation_text.h"
 
@@ -74,6 +81,94 @@ TEST(PlayerDataJson, BadTextIsRefusedAndChangesNothing) {
         ASSERT_EQ(heroes.size(), 1u) << text;
         EXPECT_EQ(heroes["3"], (HeroRecord{2, 5, 1})) << text;
     }
+}
+
+TEST(PlayerDataJson, RecordsNoPlayCanReachAreLeftOutWithALineAndTheRestKept) {
+    struct Case {
+        HeroRecord record;
+        bool kept;
+    } cases[] = {
+        {{2147483647, 1, 0}, false}, {{-3, 0, -5}, false},     {{6, 1, 0}, false},
+        {{-1, 1, 0}, false},         {{0, 0, 0}, false},       {{0, 11, 0}, false},
+        {{0, 1, -1}, false},         {{0, 1, 1000001}, false}, {{0, 1, 0}, true},
+        {{5, 10, 1000000}, true},
+    };
+    for (const Case& c : cases) {
+        std::string text = fmt::format(R"({{"1":[0,1,0],"7":[{},{},{}],"9":[1,2,3]}})", c.record[0],
+                                       c.record[1], c.record[2]);
+        SCOPED_TRACE(text);
+        std::vector<std::string> warnings;
+        auto previous = log::SetCapture([&](log::Level level, std::string_view line) {
+            if (level == log::Level::Warning) warnings.emplace_back(line);
+        });
+        HeroDictionaryMap heroes;
+        std::string error;
+        bool read = PlayerDataFromJson(text, heroes, error);
+        log::SetCapture(previous);
+        ASSERT_TRUE(read) << error;
+        EXPECT_EQ(heroes["1"], (HeroRecord{0, 1, 0}));
+        EXPECT_EQ(heroes["9"], (HeroRecord{1, 2, 3}));
+        EXPECT_EQ(heroes.count("7"), c.kept ? 1u : 0u);
+        if (c.kept) {
+            EXPECT_EQ(heroes["7"], c.record);
+            EXPECT_TRUE(warnings.empty());
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_NE(warnings[0].find("PlayerData \"7\""), std::string::npos) << warnings[0];
+            EXPECT_NE(warnings[0].find("outside tier 0-5, level 1-10, copies 0-1000000"),
+                      std::string::npos)
+                << warnings[0];
+        }
+    }
+}
+
+TEST(GameJson, DeeplyNestedTextIsRefusedBeforeItIsParsed) {
+    // About 200 KB nested 100,000 levels: parsing it would overflow the stack.
+    std::string deepArray = std::string(100000, '[') + std::string(100000, ']');
+    std::string deepObject;
+    for (int i = 0; i < 100000; ++i)
+        deepObject += R"({"a":)";
+    deepObject += "0" + std::string(100000, '}');
+    for (const std::string& deep : {deepArray, deepObject}) {
+        // The backend's form of the title data holds each table as JSON text.
+        const std::string asMember =
+            R"({"unit stat":)" + deep + R"(,"stage info":[],"unit name":[]})";
+        const std::string inMember = nlohmann::json{
+            {"unit stat", deep},
+            {"stage info", nlohmann::json::array()},
+            {"unit name",
+             nlohmann::json::array()}}.dump();
+        HeroDictionaryMap heroes{{"3", {2, 5, 1}}};
+        KeyValuePair progress{"1", "2"};
+        TitleData title;
+        std::map<std::string, UnitStatRow> stats;
+        std::string error;
+        struct Reader {
+            const char* what;
+            std::function<bool()> read;
+        } readers[] = {
+            {"PlayerData", [&] { return PlayerDataFromJson(deep, heroes, error); }},
+            {"StageProgress", [&] { return StageProgressFromJson(deep, progress, error); }},
+            {"title data", [&] { return TitleDataFromJson(deep, title, error); }},
+            {"a title data table", [&] { return TitleDataFromJson(asMember, title, error); }},
+            {"a title data table as text",
+             [&] { return TitleDataFromJson(inMember, title, error); }},
+            {"unit stat", [&] { return UnitStatFromJson(deep, stats, error); }},
+        };
+        for (const Reader& r : readers) {
+            error.clear();
+            EXPECT_FALSE(r.read()) << r.what;
+            EXPECT_NE(error.find("nested deeper than 64 levels"), std::string::npos)
+                << r.what << ": " << error;
+        }
+        EXPECT_EQ(heroes.size(), 1u);
+        EXPECT_EQ(progress, (KeyValuePair{"1", "2"}));
+    }
+    // 64 levels are still read (and refused here only for what they hold).
+    std::vector<std::string> names;
+    std::string error;
+    EXPECT_FALSE(UnitNameFromJson(std::string(64, '[') + std::string(64, ']'), names, error));
+    EXPECT_EQ(error, "unit name holds something that is not a string");
 }
 
 TEST(StageProgressJson, WritesAndReadsKeyAndValue) {
