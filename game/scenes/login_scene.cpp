@@ -98,17 +98,24 @@ void BuildWorld(Engine& e) {
     torch->intensity = 3.5f;
 }
 
+// A rectangle across the parent's width (less a margin on each side), its top (edge 1),
+// middle (0.5) or bottom (0) at y from that line of the parent.
+GameObject* WideRect(Engine& e, const std::string& name, GameObject* parent, float edge, float y,
+                     float height, float margin = 0) {
+    GameObject* o = CreateUIObject(e, name, parent);
+    auto* rt = o->GetComponent<RectTransform>();
+    rt->anchorMin = {0, edge};
+    rt->anchorMax = {1, edge};
+    rt->pivot = {0.5f, edge};
+    rt->anchoredPosition = {0, y};
+    rt->sizeDelta = {-2 * margin, height};
+    return o;
+}
+
 // "PIXEL KEEP" on a dark banner, with a shadow one art pixel down and right.
 void BuildTitle(Engine& e, GameObject* canvas) {
     const GameArt& art = Art();
-    // As wide as the screen allows, with a margin.
-    GameObject* banner = CreateUIObject(e, "Title Banner", canvas);
-    auto* rt = banner->GetComponent<RectTransform>();
-    rt->anchorMin = {0, 1};
-    rt->anchorMax = {1, 1};
-    rt->pivot = {0.5f, 1};
-    rt->anchoredPosition = {0, -110};
-    rt->sizeDelta = {-2 * 50, 380};
+    GameObject* banner = WideRect(e, "Title Banner", canvas, 1, -110, 380, 50);
     Picture(banner, art.panelDark, kNight);
     Label(e, "Title Shadow", banner, {0.5f, 0.5f}, {8, 42}, {860, 170}, "PIXEL KEEP", 120,
           Color::Hex(0x1a1022), TextAnchor::MiddleCenter, true);
@@ -131,7 +138,7 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     const GameArt& art = Art();
     GameObject* root = Stretch(e, "Display Name Panel", canvas);
     Picture(root, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
-    GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 80}, {900, 640});
+    GameObject* box = WideRect(e, "Box", root, 0.5f, 80, 640, 60);
     Picture(box, art.panel, Color::Hex(0x464058), true);
     Label(e, "Caption", box, {0.5f, 1}, {0, -110}, {800, 90}, "이름을 정해 주세요", 66, kGoldInk,
           TextAnchor::MiddleCenter, true);
@@ -144,9 +151,9 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     auto* field = fieldObject->AddComponent<InputField>();
     field->targetGraphic = well;
     field->characterLimit = 25;
-    Text* typed = Label(e, "Text", fieldObject, {0.5f, 0.5f}, {0, 0}, {660, 110}, "", 56, kInk,
+    Text* typed = Label(WideRect(e, "Text", fieldObject, 0.5f, 0, 110, 30), "", 56, kInk,
                         TextAnchor::MiddleLeft);
-    Text* placeholder = Label(e, "Placeholder", fieldObject, {0.5f, 0.5f}, {0, 0}, {660, 110},
+    Text* placeholder = Label(WideRect(e, "Placeholder", fieldObject, 0.5f, 0, 110, 30),
                               "이름 입력", 56, kMuted, TextAnchor::MiddleLeft);
     field->textComponent = typed;
     field->placeholder = placeholder;
@@ -205,14 +212,14 @@ LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
     BuildTitle(e, canvas);
 
     bool android = services && services->platform == platform::Platform::Android;
-    GameObject* footer = Rect(e, "Footer", canvas, {0.5f, 0}, {0.5f, 0}, {0, 0}, {1080, 620});
+    GameObject* footer = WideRect(e, "Footer", canvas, 0, 0, 620);
     Picture(Stretch(e, "Shade", footer), nullptr, Color::Hex(0x1a1022, 0.55f));
     parts.startButton = BuildButton(e, footer, "Start Button", {0, android ? 330.0f : 260.0f},
                                     {620, 170}, "시작하기", 76, true);
     if (android)
         parts.guestButton = BuildButton(e, footer, "Guest Button", {0, 160}, {460, 110},
                                         "게스트로 시작", 46, false);
-    parts.statusText = Label(e, "Status", footer, {0.5f, 1}, {0, -70}, {1000, 100}, "", 42, kInk);
+    parts.statusText = Label(WideRect(e, "Status", footer, 1, -20, 100, 40), "", 42, kInk);
     parts.statusText->wrap = true;
 
     BuildDisplayNamePanel(e, canvas, parts);

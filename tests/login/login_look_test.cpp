@@ -1,0 +1,99 @@
+// The title screen drawn headless at the three screen shapes the game is judged on: every
+// control inside the screen, the title inside its banner, the name panel above everything.
+// Set PK_LOOK_DIR to keep the pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/render/app.h"
+#include "engine/ui/button.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/login/login_manager.h"
+#include "tests/login/login_fixture.h"
+#include "tests/render/headless_screen.h"
+
+namespace pk::game {
+namespace {
+
+using platform::Platform;
+using LoginLook = testing::LoginTest;
+
+bool Inside(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x - 0.5f && inner.y >= outer.y - 0.5f &&
+           inner.xMax() <= outer.xMax() + 0.5f && inner.yMax() <= outer.yMax() + 0.5f;
+}
+
+Rect ScreenRectOf(const Component* c) {
+    return c->gameObject()->GetComponent<RectTransform>()->screenRect();
+}
+
+TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
+    const char* keep = std::getenv("PK_LOOK_DIR");
+    struct Shape {
+        int w, h;
+    };
+    for (Shape shape : {Shape{540, 960}, Shape{720, 1600}, Shape{1080, 1920}}) {
+        for (Platform p : {Platform::Desktop, Platform::Android}) {
+            std::string name = std::string(platform::PlatformName(p)) + "_" +
+                               std::to_string(shape.w) + "x" + std::to_string(shape.h);
+            SCOPED_TRACE(name);
+            AppOptions options;
+            options.headless = true;
+            options.width = shape.w;
+            options.height = shape.h;
+            App app(options);
+            std::string error;
+            ASSERT_TRUE(app.Open(&error)) << error;
+            testing::LoginRun run(data, p);
+            run.Open();
+            app.Frame(run.engine(), 1.0f / 60);
+
+            const Rect screen{0, 0, float(shape.w), float(shape.h)};
+            LoginSceneParts& parts = run.parts();
+            std::vector<const Component*> controls = {parts.startButton, parts.statusText};
+            if (parts.guestButton) controls.push_back(parts.guestButton);
+            for (const Component* c : controls)
+                EXPECT_TRUE(Inside(ScreenRectOf(c), screen)) << c->gameObject()->name;
+            GameObject* title = run.engine().Find("Title");
+            ASSERT_NE(title, nullptr);
+            auto* titleText = title->GetComponent<Text>();
+            Rect banner = title->parent()->GetComponent<RectTransform>()->screenRect();
+            EXPECT_TRUE(Inside(banner, screen));
+            EXPECT_LE(titleText->PreferredSize().x, banner.width / (shape.h / 1920.0f));
+
+            std::string dir = keep ? keep : data.path().string();
+            std::string shot = dir + "/login_" + name + ".png";
+            ASSERT_TRUE(app.SaveScreenshot(shot, &error)) << error;
+            // The gold of the title shows in the banner.
+            test::Picture picture = test::LoadPng(shot);
+            int gold = 0;
+            for (int y = int(banner.y); y < int(banner.yMax()); ++y)
+                for (int x = int(banner.x); x < int(banner.xMax()); ++x)
+                    gold += test::Near(picture.at(x, y), test::Opaque(0xf8e070), 8) ? 1 : 0;
+            EXPECT_GT(gold, shape.w * shape.h / 400);
+
+            // The name panel, with a status line, as a new account sees it.
+            parts.statusText->text = LoginManager::kGoogleSignedInText;
+            parts.displayNamePanel->SetActive(true);
+            parts.inputField->SetText("용사님");
+            app.Frame(run.engine(), 1.0f / 60);
+            Rect box = run.engine().Find("Box")->GetComponent<RectTransform>()->screenRect();
+            EXPECT_TRUE(Inside(box, screen));
+            for (const Component* c :
+                 std::vector<const Component*>{parts.inputField, parts.confirmButton})
+                EXPECT_TRUE(Inside(ScreenRectOf(c), box)) << c->gameObject()->name;
+            ASSERT_TRUE(app.SaveScreenshot(dir + "/login_panel_" + name + ".png", &error));
+            // The start control is covered: a tap there reaches the panel, not the start.
+            GameObject* hit =
+                EventSystem::current()->RaycastUI(ScreenRectOf(parts.startButton).center());
+            EXPECT_NE(hit, parts.startButton->gameObject());
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pk::game
