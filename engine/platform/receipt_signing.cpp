@@ -23,7 +23,28 @@ std::string Base64(const unsigned char* data, size_t size) {
     return out;
 }
 
+KeyPtr ReadPrivateKey(const std::string& privateKeyPem) {
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
+        BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size())), BIO_free);
+    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
+    if (!key) throw std::runtime_error("cannot read the receipt signing key");
+    return key;
+}
+
+std::string PublicDerBase64(EVP_PKEY* key) {
+    int derSize = i2d_PUBKEY(key, nullptr);
+    if (derSize <= 0) throw std::runtime_error("cannot write the public key");
+    std::vector<unsigned char> der(static_cast<size_t>(derSize));
+    unsigned char* cursor = der.data();
+    i2d_PUBKEY(key, &cursor);
+    return Base64(der.data(), der.size());
+}
+
 }  // namespace
+
+std::string PublicKeyOf(const std::string& privateKeyPem) {
+    return PublicDerBase64(ReadPrivateKey(privateKeyPem).get());
+}
 
 RsaKeyPair GenerateRsaKeyPair(int bits) {
     KeyPtr key(EVP_RSA_gen(static_cast<unsigned>(bits)), EVP_PKEY_free);
@@ -34,19 +55,12 @@ RsaKeyPair GenerateRsaKeyPair(int bits) {
     char* pem = nullptr;
     long pemSize = BIO_get_mem_data(bio.get(), &pem);
     pair.privateKeyPem.assign(pem, static_cast<size_t>(pemSize));
-    int derSize = i2d_PUBKEY(key.get(), nullptr);
-    std::vector<unsigned char> der(static_cast<size_t>(derSize));
-    unsigned char* cursor = der.data();
-    i2d_PUBKEY(key.get(), &cursor);
-    pair.publicKeyBase64 = Base64(der.data(), der.size());
+    pair.publicKeyBase64 = PublicDerBase64(key.get());
     return pair;
 }
 
 std::string SignReceipt(const std::string& privateKeyPem, std::string_view purchaseData) {
-    std::unique_ptr<BIO, decltype(&BIO_free)> bio(
-        BIO_new_mem_buf(privateKeyPem.data(), static_cast<int>(privateKeyPem.size())), BIO_free);
-    KeyPtr key(PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr), EVP_PKEY_free);
-    if (!key) throw std::runtime_error("cannot read the receipt signing key");
+    KeyPtr key = ReadPrivateKey(privateKeyPem);
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
     size_t size = 0;
     if (EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha1(), nullptr, key.get()) != 1 ||

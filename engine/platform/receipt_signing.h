@@ -14,6 +14,10 @@ struct RsaKeyPair {
 
 RsaKeyPair GenerateRsaKeyPair(int bits = 2048);
 
+// The public half of a private key in PEM, as base64 DER. Throws std::runtime_error when the
+// key cannot be read.
+std::string PublicKeyOf(const std::string& privateKeyPem);
+
 // Throws std::runtime_error when the key cannot be read.
 std::string SignReceipt(const std::string& privateKeyPem, std::string_view purchaseData);
 

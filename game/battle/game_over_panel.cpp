@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/render/camera.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/battle/in_game_controller.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr float kClearSeconds = InGameController::kClearTime;
 constexpr float kBarDelay = 1;
 constexpr float kBarSeconds = 1;
+constexpr const char* kStagePrefKey = "stage";
 
 void SetText(const Ref<Text>& label, const std::string& text) {
     if (label) label->text = text;
@@ -104,8 +106,48 @@ void GameOverPanel::OnGameOverPanel(bool isClear, int reward, int stageIndex) {
 
 void GameOverPanel::GoLobbySceneButton() {
     // The payout happens once; a second press only leaves.
-    if (!isClicked) isClicked = true;
+    if (!isClicked) {
+        isClicked = true;
+        if (PayOut()) return;  // a clear: the reveal's close button leaves
+    }
     if (SceneLoader* loader = SceneLoader::Instance()) loader->LoadScene("Lobby", false);
+}
+
+bool GameOverPanel::PayOut() {
+    DataController* data = DataController::Instance.get();
+    InGameController* game = InGameController::Instance.get();
+    if (!data || !game) return false;
+    float clock = game->time;
+
+    data->gold += gold;
+    data->SaveGold();
+
+    int n = int(clock);
+    if (n >= 60) data->AddReward("crystalreward." + std::to_string(n / 60), n / 60);
+
+    int progressStage = 0;
+    bool workingOn = ParseInt(data->StageProgress.Key, progressStage) && progressStage == stage;
+    if (clock >= kClearSeconds) {
+        if (workingOn) {
+            data->StageProgress = {std::to_string(stage + 1), "0"};
+            if (data->maxStage >= stage + 1) engine().prefs.SetInt(kStagePrefKey, stage + 1);
+        }
+        data->SaveData();
+        if (cam) {
+            cam->gameObject()->SetPosition({0, 0});
+            cam->depth = -10;
+            cam->orthographicSize = 5;
+        }
+        Show(player, false);
+        Show(bullet, false);
+        data->OpenRandomBox(game->enemyUnitInfo);
+        return true;
+    }
+    if (workingOn && ParseSeconds(data->StageProgress.Value) < clock) {
+        data->StageProgress = {std::to_string(stage), fmt::format("{}", clock)};
+        data->SaveData();
+    }
+    return false;
 }
 
 }  // namespace pk::game

@@ -1,7 +1,8 @@
 #pragma once
 // The battle's result panel: outcome, survival time, stage progress with its bar, best time,
 // kills and the reward blocks. The battle controller shows the panel's object and then calls
-// OnGameOverPanel once. The return button leaves for the lobby.
+// OnGameOverPanel once. The return button's first press pays the rewards; on a clear the
+// unit reward's reveal follows and its close button leaves, otherwise the press leaves at once.
 #include <string>
 
 #include "engine/core/component.h"
@@ -48,6 +49,11 @@ class GameOverPanel : public Component {
 
     // "m : ss" for whole seconds.
     static std::string MinutesSeconds(int seconds);
+
+  private:
+    // Pays gold and crystals and updates the stage progress; on a clear also resets the camera
+    // and opens the stage reward. True on a clear.
+    bool PayOut();
 };
 
 }  // namespace pk::game

@@ -1,0 +1,183 @@
+#include "game/data/iap_manager.h"
+
+#include <fmt/format.h>
+
+#include "backend/client/client.h"
+#include "engine/core/log.h"
+#include "game/data/data_controller.h"
+#include "game/data/google_purchase.h"
+
+namespace pk::game {
+
+platform::StoreController* IAPManager::m_StoreController = nullptr;
+
+namespace {
+
+backend::Client* Backend() {
+    DataController* data = DataController::Instance.get();
+    return data ? data->backend.get() : nullptr;
+}
+
+}  // namespace
+
+bool IAPManager::IsInitialized() const {
+    return m_StoreController && hasCatalog_;
+}
+
+void IAPManager::OnDestroy() {
+    if (listening_) m_StoreController = nullptr;
+}
+
+void IAPManager::RefreshIAPItems() {
+    backend::Client* client = Backend();
+    if (!client) {
+        log::Error("RefreshIAPItems: no backend");
+        return;
+    }
+    Ref<IAPManager> self = this;
+    client->GetCatalog(
+        {},
+        [self](const backend::GetCatalogAnswer& answer) {
+            if (!self) return;
+            self->Catalog = answer.items;
+            self->hasCatalog_ = true;
+            self->InitializePurchasing();
+        },
+        [](const backend::Error& error) { log::Error(error.Report()); });
+}
+
+void IAPManager::InitializePurchasing() {
+    if (IsInitialized()) return;
+    if (!store) {
+        log::Error("InitializePurchasing: no store purchasing service");
+        return;
+    }
+    std::vector<platform::ProductDefinition> products;
+    for (const backend::CatalogItem& item : Catalog) {
+        log::Info(fmt::format("{} - {}", item.itemId, item.prices.size()));
+        products.push_back({item.itemId});
+    }
+    listening_ = true;
+    store->Initialize(*this, std::move(products));
+}
+
+bool IAPManager::BuyProductID(const std::string& productId) {
+    if (!IsInitialized()) {
+        log::Error("IAP Service is not initialized!");
+        return false;
+    }
+    log::Info(productId);
+    m_StoreController->InitiatePurchase(productId);
+    return true;
+}
+
+void IAPManager::OnInitialized(platform::StoreController& controller) {
+    m_StoreController = &controller;
+}
+
+void IAPManager::OnInitializeFailed(platform::InitializationFailureReason reason) {
+    log::Info(std::string("OnInitializeFailed InitializationFailureReason:") +
+              platform::ReasonName(reason));
+}
+
+void IAPManager::OnPurchaseFailed(const platform::Product& product,
+                                  platform::PurchaseFailureReason reason) {
+    log::Info(fmt::format("OnPurchaseFailed: FAIL. Product: '{}', PurchaseFailureReason: {}",
+                          product.storeSpecificId, platform::ReasonName(reason)));
+}
+
+platform::PurchaseProcessingResult IAPManager::ProcessPurchase(
+    const platform::PurchaseEvent& event) {
+    using Result = platform::PurchaseProcessingResult;
+    if (!IsInitialized()) return Result::Complete;
+    const platform::Product* product = event.purchasedProduct;
+    if (!product) {
+        log::Warning("Attempted to process purchase with unknown product. Ignoring");
+        return Result::Complete;
+    }
+    if (product->receipt.empty()) {
+        log::Warning("Attempted to process purchase with no receipt: ignoring");
+        return Result::Complete;
+    }
+    log::Info("Processing transaction: " + product->transactionID);
+    std::optional<GooglePurchase> receipt = GooglePurchase::FromJson(product->receipt);
+    if (!receipt) {
+        // No backend could ever accept it: consumed, like a forged receipt.
+        log::Info("Validation failed: the store's receipt cannot be read");
+        return Result::Complete;
+    }
+    backend::Client* client = Backend();
+    if (!client) {
+        log::Info("Validation failed: no backend; the purchase waits");
+        return Result::Pending;
+    }
+    if (!validating_.insert(product->transactionID).second) return Result::Pending;
+
+    backend::ValidateReceiptRequest request;
+    request.currencyCode = product->metadata.isoCurrencyCode;
+    request.purchasePrice = product->metadata.localizedPrice.HundredthsTruncated();
+    request.receiptJson = receipt->payloadData.json;
+    request.signature = receipt->payloadData.signature;
+    Ref<IAPManager> self = this;
+    platform::Product purchase = *product;
+    client->ValidateReceipt(
+        request,
+        [self, purchase](const backend::ValidateReceiptAnswer&) {
+            if (self) self->OnValidated(purchase);
+        },
+        [self, purchase](const backend::Error& error) {
+            if (self) self->OnValidationFailed(purchase, error);
+        });
+    // Confirmed to the store once the backend has answered.
+    return Result::Pending;
+}
+
+void IAPManager::OnValidated(const platform::Product& product) {
+    validating_.erase(product.transactionID);
+    log::Info("Validation successful!");
+    if (m_StoreController) m_StoreController->ConfirmPendingPurchase(product);
+    if (DataController* data = DataController::Instance.get()) data->LoadGold();
+}
+
+void IAPManager::OnValidationFailed(const platform::Product& product, const backend::Error& error) {
+    validating_.erase(product.transactionID);
+    log::Info("Validation failed: " + error.Report());
+    if (RefusedForGood(error) && m_StoreController)
+        m_StoreController->ConfirmPendingPurchase(product);
+}
+
+bool IAPManager::RefusedForGood(const backend::Error& error) {
+    using backend::ErrorCode;
+    switch (error.code) {
+        case ErrorCode::InvalidParameters:
+        case ErrorCode::ItemNotFound:
+        case ErrorCode::InvalidReceipt:
+        case ErrorCode::DuplicatePurchase:
+            return true;
+        default:
+            return false;
+    }
+}
+
+void DataController::BuyCrystal(const std::string& itemID) {
+    if (iAPManager) iAPManager->BuyProductID(itemID);
+}
+
+void DataController::AddReward(const std::string& productID, int amount) {
+    if (!backend) {
+        log::Error("AddReward: no backend client");
+        return;
+    }
+    Ref<DataController> self = this;
+    backend->PurchaseItem(
+        {productID, "GD", 0},
+        [self, amount](const backend::PurchaseItemAnswer&) {
+            if (self) self->crystal += amount;
+        },
+        [self](const backend::Error& error) {
+            log::Info("AddReward " + error.Report());
+            if (self) self->MakeFloatingText(error.message);
+        });
+}
+
+}  // namespace pk::game

@@ -1,0 +1,125 @@
+#include "game/data/random_box.h"
+
+#include "backend/client/client.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "game/data/data_controller.h"
+#include "game/data/random_box_ui.h"
+
+namespace pk::game {
+
+namespace {
+
+constexpr const char* kNotEnoughGems = "보석이 부족합니다";
+constexpr const char* kErrorOccurred = "오류가 발생하였습니다";
+constexpr const char* kCurrency = "GD";
+
+bool HasStatRow(const DataController& data, int unitNumber) {
+    return data.UnitStat.count(std::to_string(unitNumber)) > 0;
+}
+
+}  // namespace
+
+bool RandomBox::AnyKindToDraw() {
+    const DataController* data = DataController::Instance.get();
+    if (!data) return false;
+    for (int u = 1; u <= int(data->UnitList.size()); ++u)
+        if (HasStatRow(*data, u)) return true;
+    return false;
+}
+
+bool RandomBox::AnyKindToDraw(const StageEnemyTable& table) {
+    const DataController* data = DataController::Instance.get();
+    if (!data) return false;
+    for (const StageEnemyRow& row : table)
+        if (HasStatRow(*data, row[0])) return true;
+    return false;
+}
+
+void RandomBox::openRandomBox() {
+    if (!AnyKindToDraw()) {
+        log::Error("Random box: no unit kind has a balance row");
+        return;
+    }
+    const DataController& data = *DataController::Instance;
+    int u;
+    do {
+        u = engine().random.Range(0, int(data.UnitList.size())) + 1;
+    } while (!HasStatRow(data, u));
+    AddUnit(u);
+}
+
+void RandomBox::openChooseBox(const StageEnemyTable& table) {
+    if (!AnyKindToDraw(table)) {
+        log::Error("Stage reward: no unit of the stage's table has a balance row");
+        return;
+    }
+    const DataController& data = *DataController::Instance;
+    int u;
+    do {
+        u = table[size_t(engine().random.Range(0, int(table.size())))][0];
+    } while (!HasStatRow(data, u));
+    AddUnit(u);
+}
+
+void RandomBox::AddUnit(int u) {
+    DataController& data = *DataController::Instance;
+    std::string key = std::to_string(u);
+    if (auto it = data.HeroDictionary.find(key); it != data.HeroDictionary.end())
+        it->second[2] += 1;
+    else
+        data.HeroDictionary[key] = HeroRecord{0, 1, 0};
+    ++data.saveDataCount;
+
+    if (!ui) {
+        log::Error("Random box: no reveal screen");
+        return;
+    }
+    GameObject* screen = engine().Instantiate(ui, Vec2{0, 0}, 0);
+    if (auto* reveal = screen->GetComponent<RandomBoxUI>()) reveal->StartRandomBoxUI(u);
+}
+
+void DataController::OpenRandomBox(const StageEnemyTable& table) {
+    if (randomBox) randomBox->openChooseBox(table);
+}
+
+void DataController::OpenRandomBox() {
+    if (crystal < RandomBox::kPrice) {
+        MakeFloatingText(kNotEnoughGems);
+        return;
+    }
+    // A box that could not be drawn is not sold.
+    if (!randomBox || !RandomBox::AnyKindToDraw() || !backend) {
+        log::Error("Random box: cannot be opened (no box, no unit kinds or no backend)");
+        MakeFloatingText(kErrorOccurred);
+        return;
+    }
+    Ref<DataController> self = this;
+    auto failed = [self](const backend::Error& error) {
+        log::Info(error.Report());
+        if (self) self->MakeFloatingText(kErrorOccurred);
+    };
+    backend->GetInventory(
+        {},
+        [self, failed](const backend::GetInventoryAnswer& inventory) {
+            if (!self) return;
+            auto gd = inventory.currencies.find(kCurrency);
+            self->crystal = gd == inventory.currencies.end() ? 0 : int(gd->second);
+            if (gd == inventory.currencies.end() || gd->second < RandomBox::kPrice) {
+                self->MakeFloatingText(kNotEnoughGems);
+                return;
+            }
+            backend::SubtractCurrencyRequest charge{kCurrency, RandomBox::kPrice};
+            self->backend->SubtractCurrency(
+                charge,
+                [self](const backend::SubtractCurrencyAnswer&) {
+                    if (!self) return;
+                    self->crystal -= RandomBox::kPrice;
+                    if (self->randomBox) self->randomBox->openRandomBox();
+                },
+                failed);
+        },
+        failed);
+}
+
+}  // namespace pk::game
