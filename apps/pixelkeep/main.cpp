@@ -19,6 +19,7 @@
 
 #include "game/content/gallery.h"
 #include "game/scenes/game_scenes.h"
+#include "game/scenes/screen_preview.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void PrintFrameTimes(std::vector<double> ms, const Size& size) {
 int main(int argc, char** argv) {
     CLI::App cli{"Pixel Keep"};
     bool headless = false, gallery = false;
-    std::string sizeText = "540x960", screenshot, autoplay;
+    std::string sizeText = "540x960", screenshot, autoplay, show;
     pk::game::LaunchOptions launch;
     int frames = 0, benchFrames = 0;
     uint64_t seed = 1;
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
                    "the development account identifier of the desktop login (else "
                    "PIXELKEEP_ACCOUNT, else this installation's own)");
     cli.add_flag("--fps", launch.fps, "show the frame time and rate");
+    cli.add_option("--show", show,
+                   "open a screen over the scene: random-box:UNIT or test-purchase:PRODUCT");
     cli.add_option("--bench-frames", benchFrames, "headless: time this many frames and exit")
         ->check(CLI::PositiveNumber);
     cli.add_option("--autoplay", autoplay,
@@ -148,6 +151,10 @@ int main(int argc, char** argv) {
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
     if (!OpenFirstScene(engine, gallery, launch)) return 1;
+    if (!show.empty() && !pk::game::ShowScreenPreview(engine, show, error)) {
+        fmt::print(stderr, "pixelkeep: {}\n", error);
+        return 2;
+    }
 
     if (benchFrames > 0) {
         std::vector<double> ms;

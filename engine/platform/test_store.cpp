@@ -21,6 +21,16 @@ int64_t NowMilliseconds() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
+bool KeyReadable(const std::string& pem) {
+    if (pem.empty()) return false;
+    try {
+        PublicKeyOf(pem);
+        return true;
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 TestStore::TestStore(Options options) : options_(std::move(options)) {}
@@ -30,7 +40,7 @@ TestStore::~TestStore() = default;
 void TestStore::Initialize(StoreListener& listener, std::vector<ProductDefinition> definitions) {
     ++initializeCount_;
     listener_ = &listener;
-    if (options_.signingKeyPem.empty()) {
+    if (!KeyReadable(options_.signingKeyPem)) {
         listener.OnInitializeFailed(InitializationFailureReason::PurchasingUnavailable);
         return;
     }

@@ -5,7 +5,7 @@
 // purchases and signed with a locally configured test key. A backend that holds the key's public
 // half accepts them.
 //
-// Without a key the store never initialises (PurchasingUnavailable), as on a phone without the
+// Without a readable key the store never initialises (PurchasingUnavailable), as on a phone without the
 // store. Purchases left pending are kept (in pendingPath, when set) and handed to the listener
 // again after each initialisation. Main thread only.
 #include <deque>
@@ -30,7 +30,7 @@ struct TestStoreProduct {
 class TestStore : public StoreBilling, private StoreController {
   public:
     struct Options {
-        std::string signingKeyPem;  // secret: never log it; empty: the store stays off
+        std::string signingKeyPem;  // RSA private key in PEM; secret: never log it
         std::vector<TestStoreProduct> products;
         std::string pendingPath;  // file of unconsumed purchases; empty: kept in memory only
         std::string packageName = "com.pixelkeep.game";

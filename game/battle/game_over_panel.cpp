@@ -10,7 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
-#include "engine/render/camera.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "game/battle/in_game_controller.h"

@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "game/data/data_json.h"
+#include "game/data/desktop_store.h"
 #include "game/shell/floating_text.h"
 #include "game/shell/scene_loader.h"
 
@@ -28,12 +29,15 @@ constexpr const char* kGoldName = "Gold";
 constexpr const char* kCrystalCode = "GD";
 
 backend::Settings EmbeddedSettings() {
+    backend::Settings settings;
     try {
-        return backend::Settings::FromEnvironment();
+        settings = backend::Settings::FromEnvironment();
     } catch (const std::exception& e) {
         log::Error(std::string("backend settings: ") + e.what() + "; using the defaults");
-        return {};
     }
+    // The desktop test store's receipts are this backend's to accept.
+    TrustTestStoreKey(settings, TestStoreKeyFromEnvironment());
+    return settings;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/render/sprite_renderer.h"
+#include "engine/scene/sprite_renderer.h"
 #include "engine/ui/text.h"
 #include "game/data/data_controller.h"
 #include "game/shell/scene_loader.h"
@@ -40,8 +40,8 @@ void RandomBoxUI::UnitGenerator() {
     GameObject* holder = engine().CreateObject("Unit Figure", gameObject());
     holder->SetActive(false);
     holder->localScale = {figureScale, figureScale};
-    GameObject* copy = engine().Instantiate(data->UnitList[size_t(unitNum - 1)], Vec2{0, 0}, 0,
-                                            holder);
+    holder->localPosition = figureOffset;
+    GameObject* copy = engine().Instantiate(data->UnitList[size_t(unitNum - 1)], holder);
     // Everything on a unit's root is behaviour or body (the unit, its stats, its physics body
     // and collider); its picture lives on the children.
     for (const auto& component : copy->components())

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/core/math.h"
 
 namespace pk {
 class GameObject;
@@ -26,9 +27,10 @@ class RandomBoxUI : public Component {
     Ref<GameObject> fx2;
     Ref<GameObject> closeButton;  // bound to OnCloseButton
     Ref<Text> unitNameText;       // its object is shown with the unit
-    // Scene-set look of the figure: its scale and how far its sprites are raised in drawing
-    // order, so that it stands in front of the screen's own backdrop and effects.
+    // Scene-set look of the figure: its scale, where its feet stand, and how far its sprites are
+    // raised in drawing order, so that it stands in front of the screen's backdrop and effects.
     float figureScale = 1;
+    Vec2 figureOffset;
     int figureSortingOrder = 0;
 
     std::string scene;  // the scene that was active when the reveal started

@@ -4,8 +4,13 @@
 #include "game/content/art.h"
 #include "game/content/unit_kinds.h"
 #include "game/data/data_controller.h"
+#include "game/data/desktop_store.h"
+#include "game/data/iap_manager.h"
+#include "game/data/random_box.h"
 #include "game/data/data_json.h"
 #include "game/data/formation_text.h"
+#include "game/scenes/random_box_screen.h"
+#include "game/scenes/test_purchase_screen.h"
 #include "game/scenes/unit_templates.h"
 #include "game/shell/floating_text.h"
 
@@ -22,6 +27,12 @@ DataController* MakeDataControllerObject(Engine& engine, const std::string& serv
     floating->driftTime = 1.2f;
     auto* data = o->AddComponent<DataController>();
     data->floatingText = floating;
+    auto* box = o->AddComponent<RandomBox>();
+    box->ui = RandomBoxScreenTemplate();
+    data->randomBox = box;
+    auto* store = o->AddComponent<IAPManager>();
+    store->store = MakeDesktopStore(TestStoreKeyFromEnvironment(), TestPurchaseDialogTemplate());
+    data->iAPManager = store;
     data->UnitList = MakeUnitTemplates();
     data->UnitPortrait = UnitPortraitList();
     data->maxStage = 9;
