@@ -138,14 +138,10 @@ const Product* TestStore::WithID(const std::string& productId) const {
 Product TestStore::MakePurchase(const Product& product) const {
     std::string orderId = "GPA.TEST-" + SecureRandomHex(8);
     Json data = {
-        {"orderId", orderId},
-        {"packageName", options_.packageName},
-        {"productId", product.id},
-        {"purchaseTime", NowMilliseconds()},
-        {"purchaseState", 0},
-        {"purchaseToken", SecureRandomHex(24)},
-        {"quantity", 1},
-        {"acknowledged", false},
+        {"orderId", orderId},      {"packageName", options_.packageName},
+        {"productId", product.id}, {"purchaseTime", NowMilliseconds()},
+        {"purchaseState", 0},      {"purchaseToken", SecureRandomHex(24)},
+        {"quantity", 1},           {"acknowledged", false},
         {"testPurchase", true},
     };
     std::string json = data.dump();
@@ -184,7 +180,8 @@ void TestStore::SavePending() const {
     if (options_.pendingPath.empty()) return;
     Json list = Json::array();
     for (const Product& p : pending_)
-        list.push_back({{"productId", p.id}, {"transactionID", p.transactionID}, {"receipt", p.receipt}});
+        list.push_back(
+            {{"productId", p.id}, {"transactionID", p.transactionID}, {"receipt", p.receipt}});
     std::filesystem::path path(options_.pendingPath);
     std::filesystem::path temp = path;
     temp += ".tmp";

@@ -5,8 +5,8 @@
 // purchases and signed with a locally configured test key. A backend that holds the key's public
 // half accepts them.
 //
-// Without a readable key the store never initialises (PurchasingUnavailable), as on a phone without the
-// store. Purchases left pending are kept (in pendingPath, when set) and handed to the listener
+// Without a readable key the store never initialises (PurchasingUnavailable), as on a phone without
+// the store. Purchases left pending are kept (in pendingPath, when set) and handed to the listener
 // again after each initialisation. Main thread only.
 #include <deque>
 #include <functional>
@@ -21,10 +21,10 @@ namespace pk::platform {
 // One product of the store's price list.
 struct TestStoreProduct {
     std::string id;
-    std::string title;          // "보석 100개"
-    std::string price;          // decimal text in the currency: "1200", "1.99"
-    std::string currency;       // ISO 4217: "KRW"
-    std::string priceString;    // as shown: "₩1,200"
+    std::string title;        // "보석 100개"
+    std::string price;        // decimal text in the currency: "1200", "1.99"
+    std::string currency;     // ISO 4217: "KRW"
+    std::string priceString;  // as shown: "₩1,200"
 };
 
 class TestStore : public StoreBilling, private StoreController {

@@ -8,7 +8,6 @@
 #include "backend/service/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
-#include "engine/core/paths.h"
 #include "engine/platform/receipt_signing.h"
 #include "game/data/test_purchase_dialog.h"
 
@@ -36,14 +35,15 @@ std::vector<platform::TestStoreProduct> DesktopStoreProducts() {
     };
 }
 
-std::shared_ptr<platform::TestStore> MakeDesktopStore(const std::string& keyPem, Template dialog) {
+std::shared_ptr<platform::TestStore> MakeDesktopStore(const std::string& keyPem,
+                                                      const std::string& pendingPath,
+                                                      Template dialog) {
     platform::TestStore::Options options;
     options.signingKeyPem = keyPem;
     options.products = DesktopStoreProducts();
-    options.pendingPath = DataPath("test-store-purchases.json");
+    options.pendingPath = pendingPath;
     auto store = std::make_shared<platform::TestStore>(std::move(options));
-    store->approver = [dialog](const platform::Product& product,
-                               std::function<void(bool)> answer) {
+    store->approver = [dialog](const platform::Product& product, std::function<void(bool)> answer) {
         Engine* engine = Engine::TryGet();
         GameObject* o = engine && dialog ? engine->Instantiate(dialog) : nullptr;
         auto* ask = o ? o->GetComponent<TestPurchaseDialog>() : nullptr;

@@ -24,9 +24,11 @@ std::string TestStoreKeyFromEnvironment();
 // The products the test store sells, with their prices in won.
 std::vector<platform::TestStoreProduct> DesktopStoreProducts();
 
-// The test store signing with keyPem, keeping unconsumed purchases in the data folder, asking
-// with a copy of dialog (a TestPurchaseDialog on its root) in the current scene.
-std::shared_ptr<platform::TestStore> MakeDesktopStore(const std::string& keyPem, Template dialog);
+// The test store signing with keyPem, keeping unconsumed purchases in the file pendingPath,
+// asking with a copy of dialog (a TestPurchaseDialog on its root) in the current scene.
+std::shared_ptr<platform::TestStore> MakeDesktopStore(const std::string& keyPem,
+                                                      const std::string& pendingPath,
+                                                      Template dialog);
 
 // Lets the embedded backend check the test store's receipts: when it has no store key of its
 // own, it trusts the test key's public half. An unreadable key is logged and changes nothing.

@@ -73,9 +73,8 @@ class LightsOut : public Component {
 };
 
 SpriteRef Blank() {
-    static const SpriteRef sprite =
-        MakeSprite("reveal_blank", std::make_shared<PixelImage>(1, 1, Rgba8{255, 255, 255, 255}),
-                   1);
+    static const SpriteRef sprite = MakeSprite(
+        "reveal_blank", std::make_shared<PixelImage>(1, 1, Rgba8{255, 255, 255, 255}), 1);
     return sprite;
 }
 
@@ -100,79 +99,81 @@ SpriteLoop* Loop(GameObject* o, const std::vector<SpriteRef>& frames, float fram
 }  // namespace
 
 Template RandomBoxScreenTemplate() {
-    return Template{"Random Box UI", [](Engine& e) {
-        const GameArt& art = Art();
-        GameObject* root = e.CreateObject("Random Box UI");
-        auto* reveal = root->AddComponent<RandomBoxUI>();
-        reveal->figureScale = 1.3f;
-        root->AddComponent<LightsOut>();
-        reveal->figureSortingOrder = kFigureOrder;
-        reveal->figureOffset = kFigureFeet;
+    return Template{
+        "Random Box UI", [](Engine& e) {
+            const GameArt& art = Art();
+            GameObject* root = e.CreateObject("Random Box UI");
+            auto* reveal = root->AddComponent<RandomBoxUI>();
+            reveal->figureScale = 1.3f;
+            root->AddComponent<LightsOut>();
+            reveal->figureSortingOrder = kFigureOrder;
+            reveal->figureOffset = kFigureFeet;
 
-        SpriteRenderer* dim =
-            WorldSprite(e, "Backdrop", root, Blank(), kBackdropOrder, {0, 0}, 80);
-        dim->color = Color::Hex(0x140f1c, 0.93f);
+            SpriteRenderer* dim =
+                WorldSprite(e, "Backdrop", root, Blank(), kBackdropOrder, {0, 0}, 80);
+            dim->color = Color::Hex(0x140f1c, 0.93f);
 
-        // The first second: the box shakes open.
-        if (!art.boxFrames.empty()) {
-            SpriteRenderer* box =
-                WorldSprite(e, "Box", root, art.boxFrames[0], kBoxOrder, {0, -0.2f}, 2);
-            SpriteLoop* opening =
-                Loop(box->gameObject(), art.boxFrames, kBoxSeconds * 0.9f / art.boxFrames.size());
-            opening->loop = false;
-            box->gameObject()->AddComponent<HideAfter>()->seconds = kBoxSeconds;
-            box->gameObject()->AddComponent<BoxSound>();
-        }
+            // The first second: the box shakes open.
+            if (!art.boxFrames.empty()) {
+                SpriteRenderer* box =
+                    WorldSprite(e, "Box", root, art.boxFrames[0], kBoxOrder, {0, -0.2f}, 2);
+                SpriteLoop* opening = Loop(box->gameObject(), art.boxFrames,
+                                           kBoxSeconds * 0.9f / art.boxFrames.size());
+                opening->loop = false;
+                box->gameObject()->AddComponent<HideAfter>()->seconds = kBoxSeconds;
+                box->gameObject()->AddComponent<BoxSound>();
+            }
 
-        // Effect 1: slow rays and a warm glow behind the figure.
-        GameObject* rays =
-            WorldSprite(e, "Rays", root, art.fxRays, kRaysOrder, kHalo, 1.5f)->gameObject();
-        rays->GetComponent<SpriteRenderer>()->color = Color{1, 1, 1, 0.7f};
-        Loop(rays, {art.fxRays}, 1)->spin = 24;
-        WorldSprite(e, "Glow", rays, art.fxGlow, kRaysOrder + 1, {0, 0}, 1.3f);
-        rays->SetActive(false);
-        reveal->fx1 = rays;
+            // Effect 1: slow rays and a warm glow behind the figure.
+            GameObject* rays =
+                WorldSprite(e, "Rays", root, art.fxRays, kRaysOrder, kHalo, 1.5f)->gameObject();
+            rays->GetComponent<SpriteRenderer>()->color = Color{1, 1, 1, 0.7f};
+            Loop(rays, {art.fxRays}, 1)->spin = 24;
+            WorldSprite(e, "Glow", rays, art.fxGlow, kRaysOrder + 1, {0, 0}, 1.3f);
+            rays->SetActive(false);
+            reveal->fx1 = rays;
 
-        // Effect 2: sparkles twinkling around it, out of step with each other.
-        GameObject* sparkles = e.CreateObject("Sparkles", root);
-        const Vec2 spots[] = {{-1.7f, 2.2f}, {1.8f, 1.6f}, {-1.4f, -0.6f}, {1.5f, -1.0f},
-                              {0.2f, 2.9f}};
-        for (size_t i = 0; i < std::size(spots); ++i) {
-            SpriteRenderer* s = WorldSprite(e, "Sparkle", sparkles, art.fxSparkles.at(0),
-                                            kSparkleOrder, spots[i], 1.6f);
-            Loop(s->gameObject(), art.fxSparkles, 0.12f)->clock = 0.17f * float(i);
-        }
-        sparkles->SetActive(false);
-        reveal->fx2 = sparkles;
+            // Effect 2: sparkles twinkling around it, out of step with each other.
+            GameObject* sparkles = e.CreateObject("Sparkles", root);
+            const Vec2 spots[] = {
+                {-1.7f, 2.2f}, {1.8f, 1.6f}, {-1.4f, -0.6f}, {1.5f, -1.0f}, {0.2f, 2.9f}};
+            for (size_t i = 0; i < std::size(spots); ++i) {
+                SpriteRenderer* s = WorldSprite(e, "Sparkle", sparkles, art.fxSparkles.at(0),
+                                                kSparkleOrder, spots[i], 1.6f);
+                Loop(s->gameObject(), art.fxSparkles, 0.12f)->clock = 0.17f * float(i);
+            }
+            sparkles->SetActive(false);
+            reveal->fx2 = sparkles;
 
-        GameObject* canvas = CreateCanvas(e, "Random Box Canvas");
-        canvas->SetParent(root, false);
-        canvas->GetComponent<Canvas>()->sortingOrder = 500;
+            GameObject* canvas = CreateCanvas(e, "Random Box Canvas");
+            canvas->SetParent(root, false);
+            canvas->GetComponent<Canvas>()->sortingOrder = 500;
 
-        Text* opening = Label(e, "Opening", canvas, {0.5f, 0.5f}, {0, -420}, {900, 90},
+            Text* opening = Label(e, "Opening", canvas, {0.5f, 0.5f}, {0, -420}, {900, 90},
                                   "상자를 여는 중…", 56, kMuted);
-        opening->gameObject()->AddComponent<HideAfter>()->seconds = kBoxSeconds;
+            opening->gameObject()->AddComponent<HideAfter>()->seconds = kBoxSeconds;
 
-        Text* name = Label(e, "Unit Name", canvas, {0.5f, 0.5f}, {0, -420}, {1000, 130}, "",
+            Text* name = Label(e, "Unit Name", canvas, {0.5f, 0.5f}, {0, -420}, {1000, 130}, "",
                                100, kGoldInk, TextAnchor::MiddleCenter, true);
-        Label(e, "Heading", name->gameObject(), {0.5f, 0.5f}, {0, 1130}, {1000, 110},
+            Label(e, "Heading", name->gameObject(), {0.5f, 0.5f}, {0, 1130}, {1000, 110},
                   "새로운 유닛!", 80, kInk, TextAnchor::MiddleCenter, true);
-        name->gameObject()->SetActive(false);
-        reveal->unitNameText = name;
+            name->gameObject()->SetActive(false);
+            reveal->unitNameText = name;
 
-        Button* close = MakeButton(e, "Close Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
+            Button* close = MakeButton(e, "Close Button", canvas, {0.5f, 0.5f}, {0.5f, 0.5f},
                                        {0, -690}, {520, 150}, true);
-        Label(e, "Label", close->gameObject(), {0.5f, 0.5f}, {0, 0}, {480, 110}, "확인", 60,
+            Label(e, "Label", close->gameObject(), {0.5f, 0.5f}, {0, 0}, {480, 110}, "확인", 60,
                   kInk, TextAnchor::MiddleCenter, true);
-        Ref<RandomBoxUI> target = reveal;
-        close->onClick.AddListener([target] {
-            if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateUISFX(kUiConfirm);
-            if (target) target->OnCloseButton();
-        });
-        close->gameObject()->SetActive(false);
-        reveal->closeButton = close->gameObject();
-        return root;
-    }};
+            Ref<RandomBoxUI> target = reveal;
+            close->onClick.AddListener([target] {
+                if (SoundManager* sound = SoundManager::Instance.get())
+                    sound->CreateUISFX(kUiConfirm);
+                if (target) target->OnCloseButton();
+            });
+            close->gameObject()->SetActive(false);
+            reveal->closeButton = close->gameObject();
+            return root;
+        }};
 }
 
 }  // namespace pk::game

@@ -1,14 +1,15 @@
 #include "game/scenes/run_data.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/paths.h"
 #include "game/content/art.h"
 #include "game/content/unit_kinds.h"
 #include "game/data/data_controller.h"
+#include "game/data/data_json.h"
 #include "game/data/desktop_store.h"
+#include "game/data/formation_text.h"
 #include "game/data/iap_manager.h"
 #include "game/data/random_box.h"
-#include "game/data/data_json.h"
-#include "game/data/formation_text.h"
 #include "game/scenes/random_box_screen.h"
 #include "game/scenes/test_purchase_screen.h"
 #include "game/scenes/unit_templates.h"
@@ -31,7 +32,9 @@ DataController* MakeDataControllerObject(Engine& engine, const std::string& serv
     box->ui = RandomBoxScreenTemplate();
     data->randomBox = box;
     auto* store = o->AddComponent<IAPManager>();
-    store->store = MakeDesktopStore(TestStoreKeyFromEnvironment(), TestPurchaseDialogTemplate());
+    store->store =
+        MakeDesktopStore(TestStoreKeyFromEnvironment(), DataPath("test-store-purchases.json"),
+                         TestPurchaseDialogTemplate());
     data->iAPManager = store;
     data->UnitList = MakeUnitTemplates();
     data->UnitPortrait = UnitPortraitList();

@@ -1,0 +1,233 @@
+#include "tests/economy/economy_fixture.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "backend/client/embedded_transport.h"
+#include "backend/service/settings.h"
+#include "common/secure_random.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "game/data/iap_manager.h"
+#include "game/scenes/game_scenes.h"
+#include "game/scenes/run_data.h"
+#include "game/shell/floating_text.h"
+
+extern char** environ;
+
+namespace pk::game::testing {
+
+const platform::RsaKeyPair& StoreKeys() {
+    static const platform::RsaKeyPair keys = platform::GenerateRsaKeyPair();
+    return keys;
+}
+
+// --- Backend
+
+TestBackend::TestBackend(const std::string& kind) : kind_(kind) {
+    folder_ =
+        (std::filesystem::temp_directory_path() / ("pk-economy-" + SecureRandomHex(6))).string();
+    std::filesystem::create_directories(folder_);
+    if (kind_ == "server")
+        StartServer();
+    else
+        ok_ = true;
+}
+
+TestBackend::~TestBackend() {
+    StopServer();
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+std::unique_ptr<backend::Client> TestBackend::MakeClient(MainThreadQueue& queue) const {
+    if (kind_ == "server") {
+        backend::HttpOptions options;
+        options.url = url_;
+        options.connectTimeoutSeconds = 2;
+        options.timeoutSeconds = 5;
+        return backend::Client::Http(options, queue);
+    }
+    backend::Settings settings;
+    settings.storePublicKey = StoreKeys().publicKeyBase64;
+    settings.startingBalances = {{"GD", kStartingCrystals}};
+    return backend::Client::Embedded(
+        {folder_ + "/backend.sqlite", backend::FindContentDir(), settings}, queue);
+}
+
+void TestBackend::StartServer() {
+    int out[2];
+    if (pipe(out) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder_ + "/server.log").c_str(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    // Only the settings this test gives, whatever the developer's shell holds.
+    std::vector<std::string> env = {
+        "PIXELKEEP_STORE_PUBLIC_KEY=" + StoreKeys().publicKeyBase64,
+        "PIXELKEEP_STARTING_BALANCES=GD=" + std::to_string(kStartingCrystals)};
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("PIXELKEEP_", 0) != 0) env.push_back(*e);
+    std::vector<std::string> args = {PK_SERVER_BINARY,
+                                     "--listen",
+                                     "127.0.0.1:0",
+                                     "--db",
+                                     "sqlite:" + folder_ + "/server.sqlite",
+                                     "--content",
+                                     backend::FindContentDir(),
+                                     "--quiet"};
+    std::vector<char*> argv, envp;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawn(&pid, PK_SERVER_BINARY, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (spawned != 0) {
+        close(out[0]);
+        return;
+    }
+    pid_ = pid;
+    // "pixelkeep-server: listening on http://127.0.0.1:PORT"
+    std::string line;
+    char c;
+    while (read(out[0], &c, 1) == 1 && c != '\n')
+        line.push_back(c);
+    close(out[0]);
+    auto at = line.find("http://");
+    ok_ = line.find("listening") != std::string::npos && at != std::string::npos;
+    if (ok_) url_ = line.substr(at);
+}
+
+void TestBackend::StopServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+int64_t TestBackend::QueryInt(const std::string& sql) const {
+    std::string path = folder_ + (kind_ == "server" ? "/server.sqlite" : "/backend.sqlite");
+    sqlite3* db = nullptr;
+    int64_t value = -1;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            value = sqlite3_column_int64(statement, 0);
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return value;
+}
+
+// --- Run
+
+namespace {
+
+// Stands in for the lobby where a test needs one: a canvas tagged "Canvas" with the floating
+// messages' parent.
+void BuildStandInLobby(Engine& e) {
+    e.CreateObject("EventSystem")->AddComponent<EventSystem>();
+    GameObject* canvas = CreateCanvas(e, "Canvas");
+    canvas->tag = "Canvas";
+    GameObject* floating = CreateUIObject(e, FloatingText::kParentName, canvas);
+    floating->GetComponent<RectTransform>()->StretchToParent();
+}
+
+}  // namespace
+
+EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId) {
+    log::SetStderr(false);
+    engine_ = std::make_unique<Engine>(EngineConfig{11, ""});
+    LaunchOptions launch;
+    launch.scene = "InGame";
+    // The client made here is replaced at once: no call ever goes to this address.
+    DataController* data = MakeDataControllerObject(*engine_, "http://127.0.0.1:9");
+    std::string error;
+    EXPECT_TRUE(FillLaunchData(*data, launch, error)) << error;
+    data->backend = backend.MakeClient(engine_->mainThread);
+    RegisterGameScenes(*engine_, launch);
+    if (!engine_->scenes.IsRegistered("Lobby"))
+        engine_->scenes.Register("Lobby", BuildStandInLobby);
+    EXPECT_TRUE(engine_->scenes.LoadScene("InGame"));
+    Frames(1);
+
+    backend::LoginWithCustomIdRequest login;
+    login.customId = customId.empty() ? "economy-" + SecureRandomHex(8) : customId;
+    backend::LoginAnswer answer;
+    auto call = [&](auto ok, auto fail) { data->backend->LoginWithCustomId(login, ok, fail); };
+    backend::Error failure;
+    EXPECT_TRUE(Await(call, answer, &failure)) << failure.Report();
+    data->SetSignedIn(answer);
+}
+
+EconomyRun::~EconomyRun() {
+    // The client goes before the engine whose queue it posts to.
+    if (DataController* data = DataController::Instance.get()) data->backend.reset();
+    engine_.reset();
+}
+
+void EconomyRun::Frames(int count) {
+    for (int i = 0; i < count; ++i)
+        engine_->Step(1.0f / 60);
+}
+
+bool EconomyRun::StepUntil(const std::function<bool()>& done, double seconds) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        engine_->Step(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+void EconomyRun::StepFor(double seconds) {
+    StepUntil([] { return false; }, seconds);
+}
+
+int64_t EconomyRun::Crystals() {
+    backend::GetInventoryAnswer answer;
+    auto call = [&](auto ok, auto fail) { data().backend->GetInventory({}, ok, fail); };
+    EXPECT_TRUE(Await(call, answer));
+    auto it = answer.currencies.find("GD");
+    return it == answer.currencies.end() ? -1 : it->second;
+}
+
+int EconomyRun::GoldStatistic() {
+    backend::GetStatisticsAnswer answer;
+    auto call = [&](auto ok, auto fail) { data().backend->GetStatistics({{"Gold"}}, ok, fail); };
+    EXPECT_TRUE(Await(call, answer));
+    return answer.statistics.empty() ? -1 : answer.statistics[0].value;
+}
+
+backend::Json EconomyRun::StoredObject(const std::string& name) {
+    backend::GetObjectsAnswer answer;
+    auto call = [&](auto ok, auto fail) {
+        data().backend->GetObjects({{data().entityId, data().entityType}}, ok, fail);
+    };
+    EXPECT_TRUE(Await(call, answer));
+    auto it = answer.objects.find(name);
+    return it == answer.objects.end() ? backend::Json() : it->second;
+}
+
+}  // namespace pk::game::testing

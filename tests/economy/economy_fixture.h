@@ -1,0 +1,101 @@
+#pragma once
+// The economy's pieces in the real battle scene, stepped headless, against a real backend: the
+// embedded one over a SQLite file in a temporary folder, or a pixelkeep-server process over
+// HTTP on loopback with its own SQLite file. Both trust one test store key pair and give a new
+// account kStartingCrystals crystals.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend/client/client.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+#include "engine/platform/receipt_signing.h"
+#include "game/data/data_controller.h"
+#include "tests/playable/play_fixture.h"
+
+namespace pk::game::testing {
+
+inline constexpr int64_t kStartingCrystals = 250;
+
+// The test store's key pair, made once per program (key generation is slow).
+const platform::RsaKeyPair& StoreKeys();
+
+// A backend of one kind ("embedded" or "server") with its own database in a temporary folder.
+class TestBackend {
+  public:
+    explicit TestBackend(const std::string& kind);
+    ~TestBackend();
+    bool ok() const { return ok_; }
+    const std::string& kind() const { return kind_; }
+    std::unique_ptr<backend::Client> MakeClient(MainThreadQueue& queue) const;
+    // Server only: stops the process (calls fail with ConnectionFailed) and starts it again on
+    // the same database (a new port; make a new client).
+    void StopServer();
+    void StartServer();
+    // A number read straight from the backend's SQLite file (-1 when there is no row).
+    int64_t QueryInt(const std::string& sql) const;
+
+  private:
+    std::string kind_;
+    std::string folder_;
+    std::string url_;
+    int pid_ = -1;
+    bool ok_ = false;
+};
+
+// The battle scene with the run's data controller signed in to a fresh account.
+class EconomyRun {
+  public:
+    explicit EconomyRun(TestBackend& backend, const std::string& customId = "");
+    ~EconomyRun();
+
+    Engine& engine() { return *engine_; }
+    DataController& data() { return *DataController::Instance; }
+    LogLines& log() { return log_; }
+
+    void Frames(int count);
+    // Steps frames until done() holds, for at most `seconds` of wall time.
+    bool StepUntil(const std::function<bool()>& done, double seconds = 15);
+    // Steps frames for this much wall time (answers of the backend arrive meanwhile).
+    void StepFor(double seconds);
+    // Waits for a backend call made with the data controller's client to answer.
+    // call(onResult, onError) starts it.
+    template <class Answer, class Call>
+    bool Await(Call call, Answer& out, backend::Error* error = nullptr);
+
+    // The backend's own figures for this account.
+    int64_t Crystals();
+    int GoldStatistic();
+    backend::Json StoredObject(const std::string& name);
+
+  private:
+    LogLines log_;
+    std::unique_ptr<Engine> engine_;
+};
+
+template <class Answer, class Call>
+bool EconomyRun::Await(Call call, Answer& out, backend::Error* error) {
+    bool done = false, ok = false;
+    backend::ResultHandler<Answer> onResult = [&](const Answer& a) {
+        out = a;
+        done = ok = true;
+    };
+    backend::ErrorHandler onError = [&](const backend::Error& e) {
+        if (error) *error = e;
+        done = true;
+    };
+    call(onResult, onError);
+    StepUntil([&] { return done; });
+    return ok;
+}
+
+// Runs a test for each backend kind.
+#define PK_ECONOMY_SUITE(Suite)                                                        \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("embedded", "server"), \
+                             [](const auto& info) { return std::string(info.param); })
+
+}  // namespace pk::game::testing

@@ -1,0 +1,268 @@
+// Store purchases end to end: the test store, IAPManager and the backend's receipt check. A
+// purchase is consumed only once the backend has answered for good; a validation lost on the
+// way is sent again at the next store initialisation, and nothing is credited twice.
+#include <filesystem>
+
+#include "common/secure_random.h"
+#include "engine/platform/test_store.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/data/desktop_store.h"
+#include "game/data/google_purchase.h"
+#include "game/data/iap_manager.h"
+#include "game/data/test_purchase_dialog.h"
+#include "game/scenes/test_purchase_screen.h"
+#include "game/shell/scene_loader.h"
+#include "tests/economy/economy_fixture.h"
+
+namespace pk::game::testing {
+namespace {
+
+using platform::TestStore;
+
+TestStore::Options StoreOptions(const std::string& key = StoreKeys().privateKeyPem,
+                                const std::string& pendingPath = "") {
+    TestStore::Options options;
+    options.signingKeyPem = key;
+    options.products = {{"crystal.100", "보석 100개", "1.99", "USD", "$1.99"},
+                        {"crystal.550", "보석 550개", "4.35", "USD", "$4.35"}};
+    options.pendingPath = pendingPath;
+    return options;
+}
+
+class StoreOnBackend : public ::testing::TestWithParam<const char*> {
+  protected:
+    TestBackend backend_{GetParam()};
+    std::string folder_ =
+        (std::filesystem::temp_directory_path() / ("pk-store-" + SecureRandomHex(6))).string();
+
+    void SetUp() override {
+        ASSERT_TRUE(backend_.ok()) << "no " << GetParam() << " backend";
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    // Gives the run's manager this store and reads the catalog, as a login does.
+    static IAPManager& Open(EconomyRun& run, std::shared_ptr<TestStore> store) {
+        IAPManager& iap = *run.data().iAPManager;
+        iap.store = std::move(store);
+        iap.RefreshIAPItems();
+        EXPECT_TRUE(run.StepUntil(
+            [&] { return iap.IsInitialized() || run.log().Contains("OnInitializeFailed"); }));
+        return iap;
+    }
+
+    int64_t StoredPrice(const std::string& productId) {
+        return backend_.QueryInt("SELECT price FROM receipts WHERE product_id = '" + productId +
+                                 "'");
+    }
+};
+
+TEST_P(StoreOnBackend, APurchaseIsConsumedOnlyAfterTheBackendCreditedIt) {
+    EconomyRun run(backend_);
+    auto store = std::make_shared<TestStore>(StoreOptions());
+    IAPManager& iap = Open(run, store);
+    ASSERT_TRUE(iap.IsInitialized());
+    EXPECT_TRUE(run.log().Contains("crystal.100 - 0"));
+    EXPECT_TRUE(run.log().Contains("crystalreward.3 - 1"));
+    // A reload outside a lobby entry leaves the loader's counter alone.
+    SceneLoader* loader = SceneLoader::Instance();
+    ASSERT_NE(loader, nullptr);
+    loader->isLoading = 2;
+
+    ASSERT_TRUE(iap.BuyProductID("crystal.100"));
+    ASSERT_TRUE(store->AnswerPurchase(true));
+    ASSERT_EQ(store->pendingPurchases().size(), 1u) << "consumed before the backend answered";
+    std::string order = store->pendingPurchases().front().transactionID;
+    EXPECT_TRUE(run.log().Contains("Processing transaction: " + order));
+
+    ASSERT_TRUE(run.StepUntil([&] { return store->pendingPurchases().empty(); }));
+    EXPECT_EQ(store->consumedTransactions(), std::vector<std::string>{order});
+    EXPECT_TRUE(run.log().Contains("Validation successful!"));
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 100);
+    // The count shown comes from the backend's balance, read again.
+    EXPECT_TRUE(run.StepUntil([&] { return run.data().crystal == kStartingCrystals + 100; }));
+    EXPECT_EQ(loader->isLoading, 2);
+    // The localised price 1.99 went to the backend as exactly 199 hundredths.
+    EXPECT_EQ(StoredPrice("crystal.100"), 199);
+}
+
+TEST_P(StoreOnBackend, AReplayedReceiptCreditsNothingMore) {
+    EconomyRun run(backend_);
+    auto store = std::make_shared<TestStore>(StoreOptions());
+    IAPManager& iap = Open(run, store);
+    iap.BuyProductID("crystal.550");
+    store->AnswerPurchase(true);
+    platform::Product bought = store->pendingPurchases().front();
+    ASSERT_TRUE(run.StepUntil([&] { return store->pendingPurchases().empty(); }));
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 550);
+    EXPECT_EQ(StoredPrice("crystal.550"), 435) << "4.35 × 100 in floats is 434.99…";
+
+    // The store hands the same purchase over again, twice at once.
+    int successes = run.log().Count("Validation successful!");
+    platform::PurchaseEvent event{&bought};
+    iap.ProcessPurchase(event);
+    iap.ProcessPurchase(event);
+    ASSERT_TRUE(
+        run.StepUntil([&] { return run.log().Count("Validation successful!") > successes; }));
+    run.Frames(30);
+    EXPECT_EQ(run.log().Count("Validation successful!"), successes + 1)
+        << "a second delivery while one is on its way sends nothing";
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 550);
+}
+
+TEST_P(StoreOnBackend, AForgedReceiptIsRefusedForGoodAndConsumed) {
+    EconomyRun run(backend_);
+    static const platform::RsaKeyPair forger = platform::GenerateRsaKeyPair();
+    auto store = std::make_shared<TestStore>(StoreOptions(forger.privateKeyPem));
+    IAPManager& iap = Open(run, store);
+    iap.BuyProductID("crystal.100");
+    store->AnswerPurchase(true);
+    ASSERT_TRUE(run.StepUntil([&] { return store->pendingPurchases().empty(); }));
+    EXPECT_TRUE(run.log().Contains("Validation failed: 1013 InvalidReceipt"));
+    EXPECT_FALSE(run.log().Contains("Validation successful!"));
+    EXPECT_EQ(store->consumedTransactions().size(), 1u);
+    EXPECT_EQ(run.Crystals(), kStartingCrystals);
+}
+
+TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation) {
+    std::string account = "lost-" + SecureRandomHex(6);
+    std::string pending = folder_ + "/pending.json";
+    {
+        EconomyRun run(backend_, account);
+        auto store = std::make_shared<TestStore>(StoreOptions(StoreKeys().privateKeyPem, pending));
+        IAPManager& iap = Open(run, store);
+        ASSERT_TRUE(iap.IsInitialized());
+        // The network goes away between the store's dialog and the backend.
+        if (backend_.kind() == "server")
+            backend_.StopServer();
+        else
+            run.data().backend =
+                backend::Client::Http({"http://127.0.0.1:1", 1, 2, 1}, run.engine().mainThread);
+        iap.BuyProductID("crystal.100");
+        store->AnswerPurchase(true);
+        ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("Validation failed: "); }));
+        EXPECT_TRUE(run.log().Contains("ConnectionFailed"));
+        EXPECT_EQ(store->pendingPurchases().size(), 1u) << "the purchase must stay in the store";
+        EXPECT_TRUE(store->consumedTransactions().empty());
+    }
+    // The next start: a new store reads what it kept, the backend is back.
+    if (backend_.kind() == "server") {
+        backend_.StartServer();
+        ASSERT_TRUE(backend_.ok());
+    }
+    EconomyRun run(backend_, account);
+    EXPECT_EQ(run.Crystals(), kStartingCrystals) << "nothing credited while the network was away";
+    auto store = std::make_shared<TestStore>(StoreOptions(StoreKeys().privateKeyPem, pending));
+    Open(run, store);
+    ASSERT_TRUE(run.StepUntil([&] { return store->pendingPurchases().empty(); }));
+    EXPECT_TRUE(run.log().Contains("Validation successful!"));
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 100);
+    EXPECT_EQ(store->consumedTransactions().size(), 1u);
+}
+
+TEST_P(StoreOnBackend, WithoutAKeyTheStoreStaysOffAndPurchasesFail) {
+    EconomyRun run(backend_);
+    auto store = std::make_shared<TestStore>(StoreOptions(""));
+    IAPManager& iap = Open(run, store);
+    EXPECT_TRUE(
+        run.log().Contains("OnInitializeFailed InitializationFailureReason:PurchasingUnavailable"));
+    EXPECT_FALSE(iap.IsInitialized());
+    EXPECT_FALSE(iap.BuyProductID("crystal.100"));
+    EXPECT_TRUE(run.log().Contains("IAP Service is not initialized!"));
+    EXPECT_FALSE(store->purchaseWaiting());
+}
+
+TEST_P(StoreOnBackend, ALaterLoginReadsTheCatalogButInitialisesTheStoreOnce) {
+    EconomyRun run(backend_);
+    auto store = std::make_shared<TestStore>(StoreOptions());
+    IAPManager& iap = Open(run, store);
+    int catalogs = run.log().Count("crystal.100 - 0");
+    iap.RefreshIAPItems();
+    run.StepFor(1.5);  // the second catalog's answer is in
+    EXPECT_FALSE(iap.catalog().empty());
+    EXPECT_EQ(store->initializeCount(), 1);
+    EXPECT_EQ(run.log().Count("crystal.100 - 0"), catalogs);
+}
+
+TEST_P(StoreOnBackend, TheDesktopDialogNamesProductAndPriceAndAsksFirst) {
+    for (bool buy : {false, true}) {
+        SCOPED_TRACE(buy ? "bought" : "cancelled");
+        EconomyRun run(backend_);
+        auto store = MakeDesktopStore(StoreKeys().privateKeyPem, "", TestPurchaseDialogTemplate());
+        IAPManager& iap = Open(run, store);
+        ASSERT_TRUE(iap.BuyProductID("crystal.1200"));
+        run.Frames(1);
+        auto* dialog = run.engine().FindObjectOfType<TestPurchaseDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->productText->text, "보석 1200개");
+        EXPECT_EQ(dialog->priceText->text, "₩12,000");
+        std::vector<Text*> labels;
+        dialog->gameObject()->GetComponentsInChildren(labels);
+        bool marked = false;
+        for (Text* t : labels)
+            marked = marked || t->text == "테스트 구매";
+        EXPECT_TRUE(marked) << "the dialog says it is a test purchase";
+        EXPECT_TRUE(store->pendingPurchases().empty()) << "nothing bought before the answer";
+
+        std::vector<Button*> buttons;
+        dialog->gameObject()->GetComponentsInChildren(buttons);
+        for (Button* b : buttons)
+            if (b->gameObject()->name == (buy ? "Buy Button" : "Cancel Button")) b->Press();
+        run.Frames(2);
+        EXPECT_EQ(run.engine().FindObjectOfType<TestPurchaseDialog>(), nullptr);
+        if (buy) {
+            ASSERT_TRUE(
+                run.StepUntil([&] { return run.data().crystal == kStartingCrystals + 1200; }));
+            EXPECT_EQ(StoredPrice("crystal.1200"), 1200000);
+        } else {
+            EXPECT_TRUE(run.log().Contains(
+                "OnPurchaseFailed: FAIL. Product: 'crystal.1200', PurchaseFailureReason: "
+                "UserCancelled"));
+            run.Frames(30);
+            EXPECT_EQ(run.Crystals(), kStartingCrystals);
+        }
+        EXPECT_TRUE(store->pendingPurchases().empty());
+    }
+}
+
+PK_ECONOMY_SUITE(StoreOnBackend);
+
+TEST(StorePrice, HundredthsAreExact) {
+    struct Case {
+        const char* text;
+        int64_t hundredths;  // -1: not a price
+    } cases[] = {
+        {"1.99", 199}, {"1200", 120000}, {"0.5", 50},
+        {"4.35", 435}, {"0.29", 29},     {"19.999", 1999},
+        {"0", 0},      {"", -1},         {".5", -1},
+        {"1.", -1},    {"-1", -1},       {"1e3", -1},
+        {"1,200", -1}, {"1.2.3", -1},    {"99999999999999999999", -1},
+    };
+    for (const Case& c : cases) {
+        auto price = platform::Decimal::Parse(c.text);
+        EXPECT_EQ(price ? price->HundredthsTruncated() : -1, c.hundredths) << c.text;
+    }
+}
+
+TEST(ReceiptRecords, ReadTheStoreReceiptAndRefuseWhatIsNotOne) {
+    std::string payload =
+        R"({"json":"{\"orderId\":\"GPA.1\"}","signature":"c2ln","skuDetails":"x"})";
+    backend::Json outer = {
+        {"Store", "GooglePlay"}, {"TransactionID", "GPA.1"}, {"Payload", payload}};
+    auto receipt = GooglePurchase::FromJson(outer.dump());
+    ASSERT_TRUE(receipt);
+    EXPECT_EQ(receipt->Store, "GooglePlay");
+    EXPECT_EQ(receipt->TransactionID, "GPA.1");
+    EXPECT_EQ(receipt->payloadData.json, R"({"orderId":"GPA.1"})");
+    EXPECT_EQ(receipt->payloadData.signature, "c2ln");
+
+    for (const char* bad :
+         {"", "not json", "[]", R"({"Store":"GooglePlay"})", R"({"Payload":"not json"})",
+          R"({"Payload":"{\"json\":\"x\"}"})", R"({"Payload":{"json":"x","signature":"y"}})"}) {
+        EXPECT_FALSE(GooglePurchase::FromJson(bad)) << bad;
+    }
+}
+
+}  // namespace
+}  // namespace pk::game::testing
