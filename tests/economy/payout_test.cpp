@@ -49,7 +49,9 @@ TEST_P(PayoutOnBackend, AClearPaysOnceAndRevealsTheUnitReward) {
     EXPECT_EQ(camera.depth, -10);
     EXPECT_FALSE(panel.player->activeSelf());
     EXPECT_FALSE(panel.bullet->activeSelf());
-    ASSERT_NE(run.engine().FindObjectOfType<RandomBoxUI>(), nullptr) << "the unit reward shows";
+    RandomBoxUI* reveal = run.engine().FindObjectOfType<RandomBoxUI>();
+    ASSERT_NE(reveal, nullptr) << "the unit reward shows";
+    std::string drawn = std::to_string(reveal->unitNum);
     int spareAfter = 0;
     for (const auto& entry : data.HeroDictionary)
         spareAfter += entry.second[2];
@@ -64,7 +66,6 @@ TEST_P(PayoutOnBackend, AClearPaysOnceAndRevealsTheUnitReward) {
         return progress.dump().find("\"1\"") != std::string::npos;
     }));
     // The unit reward goes with the deferred save, a little over five seconds later.
-    std::string drawn = std::to_string(run.engine().FindObjectOfType<RandomBoxUI>()->unitNum);
     EXPECT_TRUE(run.StepUntil(
         [&] {
             return run.StoredObject("PlayerData").dump().find("\"" + drawn + "\"") !=

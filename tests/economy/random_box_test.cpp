@@ -61,12 +61,12 @@ TEST_P(RandomBoxOnBackend, HundredCrystalsBuyOneUnitAndTheRevealPlaysOut) {
     data.OpenRandomBox();
     ASSERT_TRUE(run.StepUntil([&] { return Reveal(run.engine()) != nullptr; }));
     EXPECT_EQ(data.crystal, kStartingCrystals - 100);
-    EXPECT_EQ(run.Crystals(), kStartingCrystals - 100);
     std::string unit = Gained(before, data);
     ASSERT_FALSE(unit.empty()) << "exactly one unit copy is added";
     EXPECT_EQ(data.saveDataCount, saves + 1);
 
     // The battle's interface is hidden; the unit shows one second after the start, not before.
+    // (No backend call until then: waiting for one steps frames.)
     RandomBoxUI& reveal = *Reveal(run.engine());
     EXPECT_FALSE(canvas->activeSelf());
     EXPECT_EQ(reveal.unitNum, std::stoi(unit));
