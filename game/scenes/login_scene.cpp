@@ -244,6 +244,10 @@ LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
     if (parts.guestButton)
         parts.guestButton->onClick.AddListener(click(&LoginManager::OnCustomSignInButton));
     parts.confirmButton->onClick.AddListener(click(&LoginManager::SetUserName));
+    // Return in the name field confirms too.
+    parts.inputField->onSubmit.AddListener([target](const std::string&) {
+        if (target) target->SetUserName();
+    });
     return parts;
 }
 

@@ -170,6 +170,26 @@ TEST_F(LoginPaths, DesktopAccountFileDamagedIsSaidAndKeptBeforeANewAccount) {
     EXPECT_EQ(testing::TempFolder::Read(data.Path("account-id.damaged")), "garbage\n");
 }
 
+TEST_F(LoginPaths, DesktopAccountFileLostAfterALoginIsSaidBeforeANewAccount) {
+    {
+        LoginRun first(data, Platform::Desktop);
+        first.Open();
+        first.parts().startButton->Press();
+        ASSERT_TRUE(first.FramesUntil([&] { return first.PanelShown(); }));
+    }
+    std::filesystem::remove(data.Path("account-id"));
+    LoginRun run(data, Platform::Desktop);
+    run.Open();
+    run.PressStart();
+    EXPECT_EQ(run.parts().statusText->text, DevelopmentAccount::kMissingText);
+    EXPECT_FALSE(std::filesystem::exists(data.Path("account-id")));
+    EXPECT_EQ(testing::AccountCount(data), 1);
+
+    run.parts().startButton->Press();
+    ASSERT_TRUE(run.FramesUntil([&] { return run.PanelShown(); }));
+    EXPECT_EQ(testing::AccountCount(data), 2);
+}
+
 TEST_F(LoginPaths, TheAccountIdentifierIsNeverLoggedOrShown) {
     std::string id;
     {
