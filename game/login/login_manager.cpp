@@ -7,6 +7,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/data/data_controller.h"
+#include "game/data/iap_manager.h"
 #include "game/login/login_services.h"
 #include "game/shell/scene_loader.h"
 
@@ -185,6 +186,7 @@ void LoginManager::OnCustomSignInButton() {
 void LoginManager::LoginSuccess(const backend::LoginAnswer& result) {
     DataController* data = DataController::Instance.get();
     if (data) data->SetSignedIn(result);
+    if (iAPManager) iAPManager->RefreshIAPItems();
     if (!result.displayName || result.displayName->empty()) {
         if (displayNamePanel) displayNamePanel->SetActive(true);
         return;

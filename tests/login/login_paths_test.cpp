@@ -8,6 +8,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/data/data_controller.h"
+#include "game/data/iap_manager.h"
 #include "game/login/login_manager.h"
 #include "tests/login/login_fixture.h"
 
@@ -114,6 +115,12 @@ TEST_F(LoginPaths, EachPlatformPathThroughTheStandIns) {
         EXPECT_EQ(run.PanelShown(), c.signedIn);
         EXPECT_EQ(!data->userId.empty(), c.signedIn);
         EXPECT_EQ(testing::AccountCount(folder), c.signedIn ? 1 : 0);
+        // The store reads its products after every login, the name panel or not.
+        if (c.signedIn) {
+            EXPECT_TRUE(run.FramesUntil([&] { return !data->iAPManager->catalog().empty(); }));
+        } else {
+            EXPECT_TRUE(data->iAPManager->catalog().empty());
+        }
         EXPECT_EQ(!data->entityId.empty(), c.signedIn);
         EXPECT_TRUE(data->userName.empty());
         EXPECT_FALSE(run.LobbyEntered());

@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "game/data/data_controller.h"
+#include "game/data/iap_manager.h"
 #include "game/login/login_manager.h"
 #include "tests/login/login_fixture.h"
 
@@ -100,6 +101,8 @@ TEST_F(NamePanel, AReturningAccountGoesStraightToTheLobby) {
     ASSERT_TRUE(again.FramesUntil([&] { return again.LobbyEntered(); }));
     EXPECT_FALSE(again.PanelShown());
     EXPECT_EQ(DataController::Instance->userName, "Returner");
+    IAPManager* store = DataController::Instance->iAPManager.get();
+    EXPECT_TRUE(again.FramesUntil([&] { return !store->catalog().empty(); }));
     EXPECT_EQ(again.engine().prefs.GetInt(LoginManager::kLoginKey), 1);
 }
 
