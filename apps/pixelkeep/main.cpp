@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
     config.seed = seed;
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
+    launch.quit = [&app] { app.Quit(); };
     if (!OpenFirstScene(engine, gallery, launch)) return 1;
     if (!show.empty() && !pk::game::ShowScreenPreview(engine, show, error)) {
         fmt::print(stderr, "pixelkeep: {}\n", error);

@@ -6,6 +6,7 @@
 #include "game/login/login_services.h"
 #include "game/scenes/development_aids.h"
 #include "game/scenes/ingame_scene.h"
+#include "game/scenes/lobby_scene.h"
 #include "game/scenes/login_scene.h"
 #include "game/scenes/run_data.h"
 
@@ -21,14 +22,24 @@ void RegisterGameScenes(Engine& engine, const LaunchOptions& options) {
         BuildInGameScene(e);
         AddDevelopmentAids(e, options);
     });
+    engine.scenes.Register(kLobbySceneName, [options](Engine& e) {
+        BuildLobbyScene(e, options.quit);
+        AddDevelopmentAids(e, options);
+    });
 
-    // A battle opened straight from the command line brings its own run-long data, read from
-    // the content folder instead of the backend.
-    bool battleFirst = options.scene == kInGameSceneName;
-    if (battleFirst && !DataController::Instance) {
+    // A battle or a lobby opened straight from the command line brings its own run-long data,
+    // read from the content folder instead of the backend.
+    bool openedFirst = options.scene == kInGameSceneName || options.scene == kLobbySceneName;
+    if (openedFirst && !DataController::Instance) {
         DataController* data = MakeDataControllerObject(engine, options.server);
         std::string error;
         if (!FillLaunchData(*data, options, error)) log::Error("Launch data: " + error);
+        // The lobby's unit menu reads the formation from the slot preferences; a device that
+        // has none yet gets the launch formation.
+        if (options.scene == kLobbySceneName)
+            for (int i = 0; i < kFormationSlots; ++i)
+                if (!engine.prefs.HasKey(DataController::SelectedKey(i)))
+                    engine.prefs.SetInt(DataController::SelectedKey(i), data->selectedUnit[i][0]);
     }
 }
 

@@ -145,8 +145,7 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     EXPECT_TRUE(game.enemyList.empty());
     b.Shot("end.png");
 
-    // The return button asks for the lobby, which this build lacks: the loading screen comes
-    // and goes, and the battle scene stays.
+    // The return button goes to the lobby behind the loading screen.
     GameObject* back = panel->gameObject()->GetComponentInChildren<Button>()->gameObject();
     b.Press(0, Battle::Centre(back));
     b.Release(0);
@@ -158,8 +157,7 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     ASSERT_NE(loader, nullptr);
     EXPECT_FALSE(loader->changing());
     EXPECT_FALSE(loader->gameObject()->activeSelf());
-    EXPECT_TRUE(b.log().Contains("Lobby"));
-    EXPECT_EQ(b.engine().scenes.activeSceneName(), "InGame");
+    EXPECT_EQ(b.engine().scenes.activeSceneName(), "Lobby");
 }
 
 }  // namespace

@@ -195,7 +195,7 @@ TEST(BattleTime, EscapeOpensThePauseMenu) {
     EXPECT_TRUE(loader->changing());
     b.Frames(60 * 4);
     EXPECT_FALSE(loader->changing());
-    EXPECT_TRUE(b.log().Contains("Lobby"));
+    EXPECT_EQ(e.scenes.activeSceneName(), "Lobby");
 }
 
 // After the end, or before a start, neither the controls nor SetPause change anything.

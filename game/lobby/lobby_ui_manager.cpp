@@ -1,0 +1,74 @@
+#include "game/lobby/lobby_ui_manager.h"
+
+#include <charconv>
+#include <vector>
+
+#include "engine/core/display_format.h"
+#include "engine/core/engine.h"
+#include "game/data/data_controller.h"
+#include "game/shell/sound_manager.h"
+
+namespace pk::game {
+
+void LobbyUIManager::Start() {
+    DataController* data = DataController::Instance.get();
+    if (!data || !probabilityRect) return;
+    const float share = 1.0f / float(data->UnitName.size());
+    for (const std::string& name : data->UnitName) {
+        GameObject* row =
+            engine().Instantiate(probabilityListTemplate, Vec2{0, 0}, 0, probabilityRect.get());
+        std::vector<Text*> labels;
+        row->GetComponentsInChildren<Text>(labels, true);
+        if (labels.size() < 2) continue;
+        labels[0]->text = name;
+        labels[1]->text = FormatP1(share);
+    }
+}
+
+void LobbyUIManager::OnEnable() {
+    if (DataController* data = DataController::Instance.get(); data && displayNameText)
+        displayNameText->text = data->userName;
+}
+
+void LobbyUIManager::Update() {
+    DataController* data = DataController::Instance.get();
+    if (!data) return;
+    if (goldText) goldText->text = std::to_string(data->gold);
+    if (crystalText) crystalText->text = std::to_string(data->crystal);
+}
+
+// The random box and the store join the build with their own pieces; until then these two
+// buttons do nothing.
+void LobbyUIManager::RandomBox() {}
+
+void LobbyUIManager::OnPurchasePanel(int num) {
+    if (num < 0 || num >= int(kGoldPackages.size())) return;
+    if (purchaseIcon && num < int(goldSprites.size())) purchaseIcon->sprite = goldSprites[num];
+    if (goldIconText) goldIconText->text = kGoldPackages[num].goldText;
+    if (purchaseButtonText) purchaseButtonText->text = kGoldPackages[num].priceText;
+    if (purchasePanel) purchasePanel->SetActive(true);
+}
+
+void LobbyUIManager::BuyGold() {
+    int price = -1;
+    if (purchaseButtonText) {
+        const std::string& t = purchaseButtonText->text;
+        auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), price);
+        if (error != std::errc() || end != t.data() + t.size()) price = -1;
+    }
+    for (const GoldPackage& package : kGoldPackages)
+        if (price == package.crystal) {
+            if (DataController* data = DataController::Instance.get())
+                data->BuyGold(package.crystal, package.gold);
+            break;
+        }
+    if (purchasePanel) purchasePanel->SetActive(false);
+}
+
+void LobbyUIManager::BuyCrystal(const std::string&) {}
+
+void LobbyUIManager::UISoundButton(int index) {
+    if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateUISFX(index);
+}
+
+}  // namespace pk::game

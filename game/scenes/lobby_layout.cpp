@@ -1,0 +1,58 @@
+#include "game/scenes/lobby_layout.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+
+namespace pk::game {
+
+float GridContentHeight(const GridLayoutGroup& grid, float width) {
+    int cells = 0;
+    for (GameObject* child : grid.gameObject()->children())
+        if (child->activeSelf() && child->GetComponent<RectTransform>()) ++cells;
+    if (cells == 0) return float(grid.padding.vertical());
+    float across = width - float(grid.padding.horizontal()) + grid.spacing.x;
+    int columns = std::max(1, int(std::floor(across / (grid.cellSize.x + grid.spacing.x))));
+    if (grid.constraint == GridLayoutGroup::Constraint::FixedColumnCount)
+        columns = std::max(1, grid.constraintCount);
+    int rows = (cells + columns - 1) / columns;
+    return float(grid.padding.vertical()) + float(rows) * grid.cellSize.y +
+           float(rows - 1) * grid.spacing.y;
+}
+
+void StackLayout::LateUpdate() {
+    auto* own = GetComponent<RectTransform>();
+    if (!own) return;
+    float width = own->rect().width;
+    float y = padding;
+    for (GameObject* child : gameObject()->children()) {
+        auto* rt = child->GetComponent<RectTransform>();
+        if (!rt || !child->activeSelf()) continue;
+        rt->anchorMin = {0, 1};
+        rt->anchorMax = {1, 1};
+        rt->pivot = {0.5f, 1};
+        if (auto* grid = child->GetComponent<GridLayoutGroup>())
+            rt->sizeDelta.y = GridContentHeight(*grid, width + rt->sizeDelta.x);
+        rt->anchoredPosition.y = -y;
+        y += rt->sizeDelta.y + spacing;
+    }
+    own->sizeDelta.y = y - spacing + padding;
+}
+
+void FitGridColumns::LateUpdate() {
+    auto* grid = GetComponent<GridLayoutGroup>();
+    auto* rt = GetComponent<RectTransform>();
+    if (!grid || !rt || columns < 1) return;
+    float width =
+        rt->rect().width - float(grid->padding.horizontal()) - grid->spacing.x * float(columns - 1);
+    grid->cellSize.x = std::max(1.0f, width / float(columns));
+}
+
+void SitAbove::LateUpdate() {
+    auto* rt = GetComponent<RectTransform>();
+    if (!rt || !below) return;
+    rt->anchoredPosition.y = below->anchoredPosition.y + gap;
+}
+
+}  // namespace pk::game

@@ -1,0 +1,45 @@
+#pragma once
+// Layout helpers of the lobby's pages, whose widths follow the screen.
+#include "engine/core/component.h"
+#include "engine/core/handle.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/rect_transform.h"
+
+namespace pk::game {
+
+// Stacks the active children of its object from the top down, each across the full width
+// and as high as it is (a grid: as high as its cells need), and makes its object as high as
+// the stack. Runs after the frame's updates, before the layout pass.
+class StackLayout : public Component {
+  public:
+    float padding = 0;
+    float spacing = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// Gives a grid's cells the width that fits `columns` of them across its rectangle.
+class FitGridColumns : public Component {
+  public:
+    int columns = 1;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// Keeps its object's top edge `gap` above another rectangle's top (a caption over a grid
+// that moves).
+class SitAbove : public Component {
+  public:
+    Ref<RectTransform> below;
+    float gap = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// Height a grid's active children need in its present width.
+float GridContentHeight(const GridLayoutGroup& grid, float width);
+
+}  // namespace pk::game
