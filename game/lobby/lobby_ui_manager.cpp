@@ -6,6 +6,7 @@
 #include "engine/core/display_format.h"
 #include "engine/core/engine.h"
 #include "game/data/data_controller.h"
+#include "game/data/iap_manager.h"
 #include "game/shell/sound_manager.h"
 
 namespace pk::game {
@@ -37,9 +38,9 @@ void LobbyUIManager::Update() {
     if (crystalText) crystalText->text = std::to_string(data->crystal);
 }
 
-// The random box and the store join the build with their own pieces; until then these two
-// buttons do nothing.
-void LobbyUIManager::RandomBox() {}
+void LobbyUIManager::RandomBox() {
+    if (DataController* data = DataController::Instance.get()) data->OpenRandomBox();
+}
 
 void LobbyUIManager::OnPurchasePanel(int num) {
     if (num < 0 || num >= int(kGoldPackages.size())) return;
@@ -65,7 +66,10 @@ void LobbyUIManager::BuyGold() {
     if (purchasePanel) purchasePanel->SetActive(false);
 }
 
-void LobbyUIManager::BuyCrystal(const std::string&) {}
+void LobbyUIManager::BuyCrystal(const std::string& itemID) {
+    DataController* data = DataController::Instance.get();
+    if (data && data->iAPManager) data->iAPManager->BuyProductID(itemID);
+}
 
 void LobbyUIManager::UISoundButton(int index) {
     if (SoundManager* sound = SoundManager::Instance.get()) sound->CreateUISFX(index);

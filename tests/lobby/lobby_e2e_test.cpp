@@ -86,6 +86,18 @@ TEST_F(LobbyTest, TheGoldPanelBuysThePackageWhosePriceItShows) {
     EXPECT_FALSE(fresh.ui().purchasePanel->activeSelf());
 }
 
+TEST_F(LobbyTest, TheBoxAndCrystalButtonsGoToTheRandomBoxAndTheStore) {
+    screen.pages().TabClick(0);
+    screen.Settle();
+    screen.data().crystal = 99;
+    screen.Tap("Paged View/Content/Page 0/Content/Random Box/Random Box Button");
+    EXPECT_TRUE(screen.Logged("보석이 부족합니다"));
+    // Opened straight from the command line, the lobby has no store session: the store
+    // manager refuses the purchase.
+    screen.Tap("Paged View/Content/Page 0/Content/Crystal Products/crystal.550");
+    EXPECT_TRUE(screen.Logged("IAP Service is not initialized!"));
+}
+
 TEST_F(LobbyTest, TheSettingsSwitchesShowTheStoredPreferencesAndFlipThem) {
     Prefs& prefs = screen.engine().prefs;
     ASSERT_FALSE(prefs.HasKey(SoundManager::kSfxKey));
