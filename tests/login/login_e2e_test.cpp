@@ -109,7 +109,8 @@ TEST_F(LoginToLobby, AFreshFolderAsksForANameThenEntersTheLobbyAndTheNextStartGo
     }
     {
         GameStart game(data);
-        GameObject* panel = game.Panel();
+        // A handle: the panel goes with the login scene once the lobby comes.
+        Ref<GameObject> panel = game.Panel();
         bool panelShown = false;
         game.Tap("Start Button");
         ASSERT_TRUE(game.FramesUntil([&] {
