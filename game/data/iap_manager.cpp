@@ -25,7 +25,10 @@ bool IAPManager::IsInitialized() const {
 }
 
 void IAPManager::OnDestroy() {
-    if (listening_) m_StoreController = nullptr;
+    if (!listening_) return;
+    // The store must not call a listener that is gone.
+    m_StoreController = nullptr;
+    store.reset();
 }
 
 void IAPManager::RefreshIAPItems() {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/engine.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/light2d.h"
 #include "engine/scene/sprite_renderer.h"
 #include "engine/ui/button.h"
@@ -108,6 +109,11 @@ Template RandomBoxScreenTemplate() {
             root->AddComponent<LightsOut>();
             reveal->figureSortingOrder = kFigureOrder;
             reveal->figureOffset = kFigureFeet;
+
+            // Seen only in a scene without a camera of its own (an older camera draws instead).
+            auto* camera = e.CreateObject("Reveal Camera", root)->AddComponent<Camera>();
+            camera->orthographicSize = 5;
+            camera->backgroundColor = Color::Hex(0x140f1c);
 
             SpriteRenderer* dim =
                 WorldSprite(e, "Backdrop", root, Blank(), kBackdropOrder, {0, 0}, 80);

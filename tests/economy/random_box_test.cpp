@@ -5,6 +5,7 @@
 #include "engine/core/animator.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
+#include "engine/scene/camera.h"
 #include "engine/ui/text.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/stat.h"
@@ -155,6 +156,30 @@ TEST_P(RandomBoxOnBackend, ABackendThatIsDownChargesNothingAndSaysSo) {
     EXPECT_EQ(data.crystal, 200);
     EXPECT_EQ(Copies(data), before);
     EXPECT_EQ(Reveal(run.engine()), nullptr);
+}
+
+TEST_P(RandomBoxOnBackend, InTheLobbyClosingStaysInTheLobby) {
+    EconomyRun run(backend_);
+    ASSERT_TRUE(run.engine().scenes.LoadScene("Lobby"));
+    run.Frames(1);
+    std::vector<GameObject*> canvases = run.engine().FindGameObjectsWithTag("Canvas");
+    ASSERT_FALSE(canvases.empty());
+    run.data().OpenRandomBox(StageEnemyTable{{4, 0}});
+    RandomBoxUI* reveal = Reveal(run.engine());
+    ASSERT_NE(reveal, nullptr);
+    EXPECT_EQ(reveal->scene, "Lobby");
+    for (GameObject* c : canvases)
+        EXPECT_FALSE(c->activeSelf()) << c->name;
+    run.Frames(65);
+    ASSERT_NE(reveal->figure(), nullptr);
+    EXPECT_NE(Camera::main(), nullptr) << "something draws the figure";
+    reveal->OnCloseButton();
+    run.Frames(2);
+    EXPECT_EQ(Reveal(run.engine()), nullptr);
+    for (GameObject* c : canvases)
+        EXPECT_TRUE(c->activeSelf()) << c->name;
+    run.Frames(120);
+    EXPECT_EQ(run.engine().scenes.activeSceneName(), "Lobby");
 }
 
 PK_ECONOMY_SUITE(RandomBoxOnBackend);
