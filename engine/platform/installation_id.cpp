@@ -81,6 +81,9 @@ bool CreateInstallationId(const std::string& path, std::string& id, std::string&
             return false;
         }
     }
+    // Whoever reads it can sign in as this player: for the owner's eyes only.
+    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write,
+                    fs::perm_options::replace, ec);
     fs::rename(temporary, target, ec);
     if (ec) {
         fs::remove(temporary, ec);

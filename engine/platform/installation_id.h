@@ -17,7 +17,8 @@ struct InstallationIdFile {
 // Reads the identifier kept at path.
 InstallationIdFile ReadInstallationId(const std::string& path);
 
-// Makes a new identifier and writes it to path (temporary file, then rename). A file already
+// Makes a new identifier and writes it to path (temporary file, then rename), readable by the
+// owner only: it is as good as a password to the account. A file already
 // at path is first moved aside to "<path>.damaged", replacing an older one there. False with
 // error when the file cannot be written or the random generator fails.
 bool CreateInstallationId(const std::string& path, std::string& id, std::string& error);

@@ -42,6 +42,8 @@ TEST_F(AccountFile, MadeOnceFromSecureRandomAndReusedAcrossRuns) {
     std::string first = account.Next(false).id;
     EXPECT_TRUE(std::regex_match(first, std::regex("[0-9a-f]{32}"))) << first;
     EXPECT_EQ(TempFolder::Read(account.filePath), first + "\n");
+    EXPECT_EQ(fs::status(account.filePath).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 
     // The same run, then a later run of the same installation (the Login preference is set
     // by then).
