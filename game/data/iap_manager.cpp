@@ -92,7 +92,8 @@ void IAPManager::OnPurchaseFailed(const platform::Product& product,
 platform::PurchaseProcessingResult IAPManager::ProcessPurchase(
     const platform::PurchaseEvent& event) {
     using Result = platform::PurchaseProcessingResult;
-    if (!IsInitialized()) return Result::Complete;
+    // Not consumed before it can be validated: the store hands it over again.
+    if (!IsInitialized()) return Result::Pending;
     const platform::Product* product = event.purchasedProduct;
     if (!product) {
         log::Warning("Attempted to process purchase with unknown product. Ignoring");

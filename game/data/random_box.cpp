@@ -102,7 +102,7 @@ void DataController::OpenRandomBox() {
     backend->GetInventory(
         {},
         [self, failed](const backend::GetInventoryAnswer& inventory) {
-            if (!self) return;
+            if (!self || !self->backend) return;
             auto gd = inventory.currencies.find(kCurrency);
             self->crystal = gd == inventory.currencies.end() ? 0 : int(gd->second);
             if (gd == inventory.currencies.end() || gd->second < RandomBox::kPrice) {

@@ -171,6 +171,11 @@ TEST_P(StoreOnBackend, WithoutAKeyTheStoreStaysOffAndPurchasesFail) {
     EXPECT_FALSE(iap.BuyProductID("crystal.100"));
     EXPECT_TRUE(run.log().Contains("IAP Service is not initialized!"));
     EXPECT_FALSE(store->purchaseWaiting());
+    // A purchase the store hands over meanwhile is not consumed unvalidated.
+    platform::Product early;
+    early.id = "crystal.100";
+    early.receipt = "{}";
+    EXPECT_EQ(iap.ProcessPurchase({&early}), platform::PurchaseProcessingResult::Pending);
 }
 
 TEST_P(StoreOnBackend, ALaterLoginReadsTheCatalogButInitialisesTheStoreOnce) {
