@@ -3,7 +3,7 @@
 // is easing toward a page nearly all the time. Whole frames (update and drawing at the chosen
 // size, off-screen) are timed.
 //
-//   bench_lobby_frames [--frames 600] [--switch 40] [--width 540] [--height 960]
+//   bench_lobby_frames [--frames 600] [--switch 20] [--width 540] [--height 960]
 //   bench_lobby_frames --screens DIR [--width W --height H]   writes the lobby's screens
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
@@ -58,7 +58,7 @@ bool Save(pk::App& app, const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
     CLI::App cli{"Frame times of the lobby while its pages ease"};
-    int frames = 600, warmup = 30, switchEvery = 40, width = 540, height = 960;
+    int frames = 600, warmup = 30, switchEvery = 20, width = 540, height = 960;
     std::string screens;
     cli.add_option("--frames", frames, "frames timed")->check(CLI::PositiveNumber);
     cli.add_option("--warmup", warmup, "frames run before timing")->check(CLI::NonNegativeNumber);
@@ -139,20 +139,23 @@ int main(int argc, char** argv) {
     }
 
     run(warmup);
-    std::vector<double> ms;
-    ms.reserve(frames);
-    int eased = 0;
+    // Every frame, and the frames in which the bar moved.
+    std::vector<double> all, easing;
+    all.reserve(frames);
     for (int i = 0; i < frames; ++i) {
         if (i % switchEvery == 0) pages->TabClick((pages->targetIndex + 1) % 3);
         float before = pages->scrollbar->value();
         app.Frame(engine, dt);
-        eased += std::fabs(pages->scrollbar->value() - before) > 1e-4f;
-        ms.push_back((app.lastStepSeconds() + app.lastDrawSeconds()) * 1000);
+        double ms = (app.lastStepSeconds() + app.lastDrawSeconds()) * 1000;
+        all.push_back(ms);
+        if (std::fabs(pages->scrollbar->value() - before) > 1e-4f) easing.push_back(ms);
     }
-    fmt::print(
-        "lobby frames {} at {}x{} with {} owned units, easing in {} of them: median {:.3f} ms, "
-        "p99 {:.3f} ms, max {:.3f} ms (update and draw)\n",
-        frames, width, height, pk::game::kUnitKindCount, eased, Percentile(ms, 0.5),
-        Percentile(ms, 0.99), Percentile(ms, 1.0));
+    fmt::print("lobby at {}x{} with {} owned units, update and draw:\n", width, height,
+               pk::game::kUnitKindCount);
+    fmt::print("  all {} frames: median {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms\n", all.size(),
+               Percentile(all, 0.5), Percentile(all, 0.99), Percentile(all, 1.0));
+    if (!easing.empty())
+        fmt::print("  {} frames while a page eases: median {:.3f} ms, p99 {:.3f} ms\n",
+                   easing.size(), Percentile(easing, 0.5), Percentile(easing, 0.99));
     return 0;
 }

@@ -27,6 +27,18 @@ constexpr float kTabBottom = 30;
 constexpr float kIndicatorHeight = 12;
 constexpr float kTabIconSize = 84;
 
+// A page's bar shows only while the page is longer than the screen.
+class BarShownWhenNeeded : public Component {
+  public:
+    Ref<Scrollbar> bar;
+    Ref<Image> handle;
+
+  protected:
+    void LateUpdate() override {
+        if (bar && handle) handle->SetEnabled(bar->size() < 0.999f);
+    }
+};
+
 // A page: a vertical scroll view over its own content, clipped to the page, with a thin bar
 // on its right edge.
 ScrollScript* MakePage(Engine& e, GameObject* content, int index, GameObject*& pageContent) {
@@ -40,8 +52,11 @@ ScrollScript* MakePage(Engine& e, GameObject* content, int index, GameObject*& p
 
     GameObject* bar = Box(e, "Scrollbar", page, {{1, 0}, {1, 1}, {1, 0.5f}, {-4, 0}, {8, -24}});
     GameObject* handle = Box(e, "Handle", bar, Fill());
-    Picture(handle, nullptr, Color::Hex(0x9c9aae, 0.45f));
+    Image* handleImage = Picture(handle, nullptr, Color::Hex(0x9c9aae, 0.45f));
     auto* scrollbar = bar->AddComponent<Scrollbar>();
+    auto* shown = bar->AddComponent<BarShownWhenNeeded>();
+    shown->bar = scrollbar;
+    shown->handle = handleImage;
     scrollbar->direction = Scrollbar::Direction::BottomToTop;
     scrollbar->handleRect = handle->GetComponent<RectTransform>();
     scrollbar->interactable = false;

@@ -97,12 +97,12 @@ void BuildStagePage(Engine& e, LobbyParts& parts) {
     GameObject* page = parts.pageContent[1];
     auto* menu = page->AddComponent<MissonMenu>();
 
-    menu->titleText = Label(e, "Title", page, At({0.5f, 1}, {0, -120}, {800, 140}), "STAGE 0", 110,
+    menu->titleText = Label(e, "Title", page, At({0.5f, 1}, {0, -100}, {800, 140}), "STAGE 0", 110,
                             kGoldInk, TextAnchor::MiddleCenter, true);
 
     GameObject* stageList = BuildStageList(e, parts, menu);
     Ref<MissonMenu> target = menu;
-    Button* open = MakeButton(e, "Stage List Button", page, At({0.5f, 1}, {0, -250}, {460, 110}),
+    Button* open = MakeButton(e, "Stage List Button", page, At({0.5f, 1}, {0, -265}, {460, 110}),
                               false, kUiClick, [target, o = Ref<GameObject>(stageList)] {
                                   if (target) target->OnStageSelectPanel();
                                   if (o) o->SetActive(true);
@@ -110,7 +110,7 @@ void BuildStagePage(Engine& e, LobbyParts& parts) {
     Label(e, "Label", open->gameObject(), Fill(), "스테이지 목록", 44, kInk,
           TextAnchor::MiddleCenter, true);
 
-    GameObject* enemies = Box(e, "Enemies", page, At({0.5f, 1}, {0.5f, 1}, {0, -345}, {780, 720}));
+    GameObject* enemies = Box(e, "Enemies", page, At({0.5f, 1}, {0.5f, 1}, {0, -395}, {780, 700}));
     Picture(enemies, art.panel, Color::Hex(0x464058));
     Label(e, "Caption", enemies, At({0.5f, 1}, {0, -58}, {700, 64}), "등장하는 적", 44, kInk,
           TextAnchor::MiddleCenter, true);
@@ -124,11 +124,11 @@ void BuildStagePage(Engine& e, LobbyParts& parts) {
     for (int i = 0; i < kEnemyCells; ++i)
         menu->enemyUnitcells.push_back(EnemyCell(e, grid, i));
 
-    Label(e, "Progress Caption", page, At({0.5f, 1}, {-180, -1130}, {400, 70}), "진행도", 46,
+    Label(e, "Progress Caption", page, At({0.5f, 1}, {-180, -1120}, {400, 70}), "진행도", 46,
           kMuted, TextAnchor::MiddleLeft, true);
-    menu->progressText = Label(e, "Progress Value", page, At({0.5f, 1}, {180, -1130}, {400, 70}),
+    menu->progressText = Label(e, "Progress Value", page, At({0.5f, 1}, {180, -1120}, {400, 70}),
                                "0%", 52, kInk, TextAnchor::MiddleRight, true);
-    GameObject* track = Box(e, "Progress Bar", page, At({0.5f, 1}, {0, -1205}, {760, 48}));
+    GameObject* track = Box(e, "Progress Bar", page, At({0.5f, 1}, {0, -1200}, {760, 48}));
     Picture(track, art.hpFrame, Color::Hex(0x1a1022));
     GameObject* area = Box(e, "Fill Area", track, Fill(4, 4, 4, 4));
     GameObject* fill = Box(e, "Fill", area, Fill());
@@ -139,7 +139,7 @@ void BuildStagePage(Engine& e, LobbyParts& parts) {
     slider->transition = Selectable::Transition::None;
     menu->progressSlider = slider;
 
-    Button* start = MakeButton(e, "Start Button", page, At({0.5f, 1}, {0, -1395}, {620, 170}), true,
+    Button* start = MakeButton(e, "Start Button", page, At({0.5f, 1}, {0, -1370}, {620, 170}), true,
                                kUiConfirm, [target] {
                                    if (target) target->OnGameStartButton();
                                });
