@@ -116,11 +116,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
                        [self = shared_from_this()] { self->WaitForRequest(); });
     }
 
-    // From Stop: a connection between requests or still receiving one is closed now; one whose
-    // request is being answered closes after the answer.
+    // From Stop: a connection between requests is closed now; one receiving or answering a
+    // request closes after the answer (or at its deadline, or when the grace period ends).
     void Shutdown() {
         asio::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (!self->answering_) self->Close();
+            if (self->waiting_) self->Close();
         });
     }
 
@@ -181,7 +181,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
                             std::to_string(server_.options.maxHeaderFields) + " headers");
         }
         stream_.expires_never();
-        answering_ = true;
         keepAlive_ = request.keep_alive();
         // The answer is worked out on a request thread: it may wait on the database. The
         // guard keeps Run going meanwhile, although no socket is waited on.
@@ -230,7 +229,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void Write() {
-        answering_ = false;
         bool keep = keepAlive_ && !server_.stopping;
         if (server_.options.logRequests && server_.log) {
             server_.log(method_ + " " + path_ + " " + std::to_string(status_) + " " +
@@ -293,7 +291,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string address_;
-    bool answering_ = false;
+    bool waiting_ = false;  // for a request to begin
     bool keepAlive_ = false;
     size_t drained_ = 0;
     // The answer being made, handed from the request thread to the network thread.

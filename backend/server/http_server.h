@@ -34,8 +34,8 @@ struct ServerOptions {
     // The request line and all headers together.
     size_t maxHeaderBytes = 16 * 1024;
     size_t maxHeaderFields = 100;
-    // On Stop, requests under way get this long to be answered.
-    int stopGraceSeconds = 4;
+    // On Stop, requests under way (being received or answered) get this long to finish.
+    int stopGraceSeconds = 3;
     bool logRequests = true;
     // Lets several servers listen on one port (SO_REUSEPORT), each taking a share of the new
     // connections. Off, a port already in use is an error at start.
