@@ -10,6 +10,9 @@ server=$build/apps/server/pixelkeep-server
 load=$build/bench/backend/pixelkeep-load
 [[ -x $server && -x $load ]] || { echo "build first: scripts/build $build" >&2; exit 1; }
 
+# The load logs in every client from one address; per-address login limits would refuse it.
+export PIXELKEEP_LOGINS_PER_MINUTE=0 PIXELKEEP_NEW_ACCOUNTS_PER_MINUTE=0
+
 work=$(mktemp -d)
 pid=
 cleanup() {
