@@ -15,9 +15,11 @@ class PayoutOnBackend : public ::testing::TestWithParam<const char*> {
     TestBackend backend_{GetParam()};
     void SetUp() override { ASSERT_TRUE(backend_.ok()) << "no " << GetParam() << " backend"; }
 
-    // Ends the battle at this clock on the stage being worked on, with this stored best.
-    static GameOverPanel& End(EconomyRun& run, float clock, const std::string& best) {
-        run.data().StageProgress = {"0", best};
+    // Ends the battle of stage 0 at this clock, with this stored progress (the stage worked on
+    // and its best time).
+    static GameOverPanel& End(EconomyRun& run, float clock, const std::string& best,
+                              const std::string& progressStage = "0") {
+        run.data().StageProgress = {progressStage, best};
         InGameController& game = *InGameController::Instance;
         game.killedEnemiesCount = 12;
         game.time = clock;
@@ -27,75 +29,108 @@ class PayoutOnBackend : public ::testing::TestWithParam<const char*> {
 };
 
 TEST_P(PayoutOnBackend, AClearPaysOnceAndRevealsTheUnitReward) {
-    EconomyRun run(backend_);
-    DataController& data = run.data();
-    data.crystal = 40;
-    int units = int(data.HeroDictionary.size());
-    int spares = 0;
-    for (const auto& entry : data.HeroDictionary)
-        spares += entry.second[2];
-    GameOverPanel& panel = End(run, 600, "0");
-    int reward = panel.gold;
-    ASSERT_GT(reward, 0);
+    struct Case {
+        const char* progressStage;  // the stage being worked on before the battle of stage 0
+        KeyValuePair progressAfter;
+        int stagePreference;  // -1: not set
+    } cases[] = {
+        {"0", {"1", "0"}, 1},
+        // A stage already cleared pays the same and leaves the progress alone.
+        {"3", {"3", "40"}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progressStage);
+        EconomyRun run(backend_);
+        DataController& data = run.data();
+        data.crystal = 40;
+        int copies = 0;
+        for (const auto& entry : data.HeroDictionary)
+            copies += 1 + entry.second[2];
+        GameOverPanel& panel =
+            End(run, 600, c.progressStage == std::string("0") ? "0" : "40", c.progressStage);
+        int reward = panel.gold;
+        ASSERT_GT(reward, 0);
+        Camera& camera = *panel.cam;
+        camera.gameObject()->SetPosition({3, -4});
+        camera.orthographicSize = 11;
 
-    panel.GoLobbySceneButton();
-    panel.GoLobbySceneButton();  // a second press pays nothing more
-    EXPECT_EQ(data.gold, reward);
-    EXPECT_EQ(data.StageProgress, (KeyValuePair{"1", "0"}));
-    EXPECT_EQ(run.engine().prefs.GetInt("stage", -1), 1);
-    Camera& camera = *panel.cam;
-    EXPECT_EQ(camera.gameObject()->position(), (Vec2{0, 0}));
-    EXPECT_EQ(camera.orthographicSize, 5);
-    EXPECT_EQ(camera.depth, -10);
-    EXPECT_FALSE(panel.player->activeSelf());
-    EXPECT_FALSE(panel.bullet->activeSelf());
-    RandomBoxUI* reveal = run.engine().FindObjectOfType<RandomBoxUI>();
-    ASSERT_NE(reveal, nullptr) << "the unit reward shows";
-    std::string drawn = std::to_string(reveal->unitNum);
-    int spareAfter = 0;
-    for (const auto& entry : data.HeroDictionary)
-        spareAfter += entry.second[2];
-    EXPECT_EQ(int(data.HeroDictionary.size()) + spareAfter, units + spares + 1);
+        panel.GoLobbySceneButton();
+        EXPECT_EQ(camera.gameObject()->position(), (Vec2{0, 0}));
+        EXPECT_EQ(camera.orthographicSize, 5);
+        EXPECT_EQ(camera.depth, -10);
+        EXPECT_FALSE(panel.player->activeSelf());
+        EXPECT_FALSE(panel.bullet->activeSelf());
+        RandomBoxUI* reveal = run.engine().FindObjectOfType<RandomBoxUI>();
+        ASSERT_NE(reveal, nullptr) << "the unit reward shows";
+        EXPECT_EQ(run.engine().scenes.activeSceneName(), "InGame") << "the reveal leaves, later";
+        std::string drawn = std::to_string(reveal->unitNum);
+        panel.GoLobbySceneButton();  // a second press pays nothing more
+        EXPECT_EQ(data.gold, reward);
+        EXPECT_EQ(data.StageProgress, c.progressAfter);
+        EXPECT_EQ(run.engine().prefs.GetInt("stage", -1), c.stagePreference);
+        int copiesAfter = 0;
+        for (const auto& entry : data.HeroDictionary)
+            copiesAfter += 1 + entry.second[2];
+        EXPECT_EQ(copiesAfter, copies + 1);
 
-    // On the backend: gold, ten crystals for ten minutes, the progress, then the new unit.
-    EXPECT_TRUE(run.StepUntil([&] { return data.crystal == 50; }));
-    EXPECT_EQ(run.Crystals(), kStartingCrystals + 10);
-    EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == reward; }));
-    EXPECT_TRUE(run.StepUntil([&] {
-        backend::Json progress = run.StoredObject("StageProgress");
-        return progress.dump().find("\"1\"") != std::string::npos;
-    }));
-    // The unit reward goes with the deferred save, a little over five seconds later.
-    EXPECT_TRUE(run.StepUntil(
-        [&] {
-            return run.StoredObject("PlayerData").dump().find("\"" + drawn + "\"") !=
-                   std::string::npos;
-        },
-        20));
-    EXPECT_EQ(run.Crystals(), kStartingCrystals + 10);
-    EXPECT_EQ(run.GoldStatistic(), reward);
+        // On the backend: gold, ten crystals for ten minutes, the progress, then the new unit.
+        EXPECT_TRUE(run.StepUntil([&] { return data.crystal == 50; }));
+        EXPECT_EQ(run.Crystals(), kStartingCrystals + 10);
+        EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == reward; }));
+        std::string progress = "\"" + c.progressAfter.Key + "\"";
+        EXPECT_TRUE(run.StepUntil([&] {
+            return run.StoredObject("StageProgress").dump().find(progress) != std::string::npos;
+        }));
+        // The unit reward goes with the deferred save, a little over five seconds later.
+        EXPECT_TRUE(run.StepUntil(
+            [&] {
+                return run.StoredObject("PlayerData").dump().find("\"" + drawn + "\"") !=
+                       std::string::npos;
+            },
+            20));
+        EXPECT_EQ(run.Crystals(), kStartingCrystals + 10);
+        EXPECT_EQ(run.GoldStatistic(), reward);
+    }
 }
 
 TEST_P(PayoutOnBackend, AFailurePaysOnceAndLeavesAtOnce) {
-    EconomyRun run(backend_);
-    DataController& data = run.data();
-    GameOverPanel& panel = End(run, 125.7f, "100");
-    int reward = panel.gold;
+    struct Case {
+        float clock;
+        KeyValuePair progressBefore, progressAfter;
+        int crystals;
+    } cases[] = {
+        // Beyond the stored best of the stage worked on: the clock becomes the best.
+        {125.7f, {"0", "100"}, {"0", "125.7"}, 2},
+        // Short of it: unchanged. 4 minutes 59 seconds are 4 crystals.
+        {299.5f, {"0", "400"}, {"0", "400"}, 4},
+        // Another stage is being worked on: unchanged.
+        {125.7f, {"2", "30"}, {"2", "30"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        EconomyRun run(backend_);
+        DataController& data = run.data();
+        GameOverPanel& panel = End(run, c.clock, c.progressBefore.Value, c.progressBefore.Key);
+        int reward = panel.gold;
 
-    panel.GoLobbySceneButton();
-    panel.GoLobbySceneButton();
-    EXPECT_EQ(data.gold, reward);
-    EXPECT_EQ(data.StageProgress, (KeyValuePair{"0", "125.7"}));
-    EXPECT_EQ(run.engine().FindObjectOfType<RandomBoxUI>(), nullptr);
-    EXPECT_TRUE(run.StepUntil([&] { return data.crystal == 2; }));
-    EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == reward; }));
-    EXPECT_TRUE(run.StepUntil([&] {
-        return run.StoredObject("StageProgress").dump().find("125.7") != std::string::npos;
-    }));
-    EXPECT_TRUE(
-        run.StepUntil([&] { return run.engine().scenes.activeSceneName() == "Lobby"; }, 20));
-    EXPECT_EQ(run.Crystals(), kStartingCrystals + 2);
-    EXPECT_EQ(data.gold, reward);
+        panel.GoLobbySceneButton();
+        panel.GoLobbySceneButton();
+        EXPECT_EQ(data.gold, reward);
+        EXPECT_EQ(data.StageProgress, c.progressAfter);
+        EXPECT_EQ(run.engine().FindObjectOfType<RandomBoxUI>(), nullptr);
+        EXPECT_TRUE(run.StepUntil([&] { return data.crystal == c.crystals; }));
+        EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == reward; }));
+        if (c.progressAfter != c.progressBefore) {
+            EXPECT_TRUE(run.StepUntil([&] {
+                return run.StoredObject("StageProgress").dump().find(c.progressAfter.Value) !=
+                       std::string::npos;
+            }));
+        }
+        EXPECT_TRUE(
+            run.StepUntil([&] { return run.engine().scenes.activeSceneName() == "Lobby"; }, 20));
+        EXPECT_EQ(run.Crystals(), kStartingCrystals + c.crystals);
+        EXPECT_EQ(data.gold, reward);
+    }
 }
 
 TEST_P(PayoutOnBackend, UnderAMinuteGrantsNoCrystals) {
@@ -103,7 +138,7 @@ TEST_P(PayoutOnBackend, UnderAMinuteGrantsNoCrystals) {
     GameOverPanel& panel = End(run, 59.9f, "0");
     panel.GoLobbySceneButton();
     EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == panel.gold; }));
-    EXPECT_FALSE(run.log().Contains("crystalreward"));
+    run.StepFor(0.5);
     EXPECT_EQ(run.Crystals(), kStartingCrystals);
 }
 
