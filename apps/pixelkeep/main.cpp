@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -18,6 +19,8 @@
 #include "apps/sim/deploy_policy.h"
 
 #include "game/content/gallery.h"
+#include "game/data/data_controller.h"
+#include "game/data/save_on_quit.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/screen_preview.h"
 

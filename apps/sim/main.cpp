@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "apps/sim/deploy_policy.h"
+#include "backend/client/embedded_transport.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
@@ -126,7 +127,7 @@ int Run(const SimOptions& o) {
     // Refuse bad input before any battle, with a message that says what is wrong.
     std::string error;
     TitleData title;
-    std::string dir = o.contentDir.empty() ? DefaultContentDir() : o.contentDir;
+    std::string dir = o.contentDir.empty() ? pk::backend::FindContentDir() : o.contentDir;
     if (!ReadTitleDataFile(dir + "/title-data.json", title, error)) {
         std::fprintf(stderr, "pixelkeep-sim: %s\n", error.c_str());
         return 2;
@@ -154,8 +155,11 @@ int Run(const SimOptions& o) {
 
     int clears = 0;
     double survival = 0, wall = 0, cpu = 0, peak = 0;
+    // Every battle reads the same tables as the check above.
+    SimOptions battle = o;
+    battle.contentDir = dir;
     for (uint64_t seed : seeds) {
-        BattleReport r = RunBattle(o, seed);
+        BattleReport r = RunBattle(battle, seed);
         clears += r.clear;
         survival += r.clock;
         wall += r.wallSeconds;

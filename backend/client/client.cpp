@@ -38,6 +38,16 @@ std::string Client::SessionToken() const {
     return sessionToken_;
 }
 
+void Client::Abandon() {
+    std::lock_guard lock(mutex_);
+    abandoned_ = true;
+}
+
+void Client::Deliver(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    if (!abandoned_) queue_.Post(std::move(task));
+}
+
 bool Client::LoggedIn() const {
     return !SessionToken().empty();
 }
@@ -50,7 +60,7 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
         // On a transport thread: read the answer here, run the handler on the main thread.
         if (!reply.ok()) {
             Error error = ErrorFrom(reply);
-            queue_.Post([onError, error] {
+            Deliver([onError, error] {
                 if (onError) onError(error);
             });
             return;
@@ -63,14 +73,14 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
                     sessionToken_ = answer.sessionToken;
                 }
             }
-            queue_.Post([onResult, answer = std::move(answer)] {
+            Deliver([onResult, answer = std::move(answer)] {
                 if (onResult) onResult(answer);
             });
         } catch (const ApiError& e) {
             Error error =
                 Error::Make(ErrorCode::BadAnswer,
                             std::string("the game server's answer is not readable: ") + e.what());
-            queue_.Post([onError, error] {
+            Deliver([onError, error] {
                 if (onError) onError(error);
             });
         }

@@ -78,6 +78,10 @@ class Client {
     void ValidateReceipt(const ValidateReceiptRequest& request,
                          ResultHandler<ValidateReceiptAnswer> onResult, ErrorHandler onError);
 
+    // Answers still to come are dropped from now on instead of being queued, so a client
+    // abandoned at exit (released, never destroyed) cannot touch a queue that is gone.
+    void Abandon();
+
     // True once a login has succeeded (from the main thread's point of view: after its result
     // handler was queued).
     bool LoggedIn() const;
@@ -87,11 +91,14 @@ class Client {
     void Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
               ErrorHandler onError, bool isLogin = false);
     std::string SessionToken() const;
+    // Queues a handler unless the client was abandoned.
+    void Deliver(std::function<void()> task);
 
     MainThreadQueue& queue_;
     std::string titleId_;
     mutable std::mutex mutex_;
     std::string sessionToken_;
+    bool abandoned_ = false;
     std::unique_ptr<Transport> transport_;  // last: it stops before the rest goes
 };
 

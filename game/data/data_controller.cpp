@@ -240,26 +240,11 @@ void DataController::SendRead(Read read) {
                 [fresh, failed, succeeded](const backend::GetTitleDataAnswer& answer) {
                     DataController* d = fresh();
                     if (!d) return;
-                    const auto& data = answer.data;
-                    if (!data.count(kUnitStatKey) || !data.count(kStageInfoKey) ||
-                        !data.count(kUnitNameKey)) {
-                        log::Error("status is null");
-                        failed(backend::Error::Make(backend::ErrorCode::BadAnswer,
-                                                    "the title data lacks a balance table"));
-                        return;
-                    }
-                    TitleData title;
                     std::string error;
-                    if (!UnitStatFromJson(data.at(kUnitStatKey), title.unitStat, error) ||
-                        !StageInfoFromJson(data.at(kStageInfoKey), title.stageInfo, error) ||
-                        !UnitNameFromJson(data.at(kUnitNameKey), title.unitName, error)) {
-                        failed(backend::Error::Make(backend::ErrorCode::BadAnswer,
-                                                    "title data: " + error));
+                    if (!d->ApplyTitleData(answer.data, error)) {
+                        failed(backend::Error::Make(backend::ErrorCode::BadAnswer, error));
                         return;
                     }
-                    d->UnitStat = std::move(title.unitStat);
-                    d->StageInfo = std::move(title.stageInfo);
-                    d->UnitName = std::move(title.unitName);
                     succeeded();
                 },
                 failed);
@@ -267,6 +252,26 @@ void DataController::SendRead(Read read) {
         case kReadCount:
             break;
     }
+}
+
+bool DataController::ApplyTitleData(const std::map<std::string, std::string>& data,
+                                    std::string& error) {
+    if (!data.count(kUnitStatKey) || !data.count(kStageInfoKey) || !data.count(kUnitNameKey)) {
+        log::Error("status is null");
+        error = "the title data lacks a balance table";
+        return false;
+    }
+    TitleData title;
+    if (!UnitStatFromJson(data.at(kUnitStatKey), title.unitStat, error) ||
+        !StageInfoFromJson(data.at(kStageInfoKey), title.stageInfo, error) ||
+        !UnitNameFromJson(data.at(kUnitNameKey), title.unitName, error)) {
+        error = "title data: " + error;
+        return false;
+    }
+    UnitStat = std::move(title.unitStat);
+    StageInfo = std::move(title.stageInfo);
+    UnitName = std::move(title.unitName);
+    return true;
 }
 
 void DataController::ReadSucceeded(Read read) {

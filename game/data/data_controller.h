@@ -99,6 +99,9 @@ class DataController : public Component {
     void LoadStat();
     // Sends again, in the lobby entry under way, only the reads that have not succeeded.
     void RetryLoads();
+    // Takes the three balance tables from title data; false (tables unchanged) with a message
+    // when one is missing or unreadable.
+    bool ApplyTitleData(const std::map<std::string, std::string>& data, std::string& error);
 
     // --- Saves. At most one save of each kind is on its way; asked for meanwhile, it follows
     // as soon as the answer is in.

@@ -1,5 +1,8 @@
 #include "game/scenes/run_data.h"
 
+#include <chrono>
+#include <thread>
+
 #include "engine/core/engine.h"
 #include "engine/core/paths.h"
 #include "game/content/art.h"
@@ -17,9 +20,59 @@
 
 namespace pk::game {
 
-std::string DefaultContentDir() {
-    return PK_CONTENT_DIR;
+namespace {
+
+// The account a battle opened straight from the command line plays on: its formation is the
+// command line's, so it stays apart from the player's own progress.
+constexpr const char* kLaunchAccount = "battle-launch";
+constexpr auto kLaunchWait = std::chrono::seconds(10);
+
+// Signs the launch account in and reads the balance tables, before the first frame.
+bool ReadTablesFromBackend(Engine& engine, DataController& data, std::string& error) {
+    if (!data.backend) {
+        error = "no backend client";
+        return false;
+    }
+    enum class State { Waiting, Done, Failed } state = State::Waiting;
+    auto fail = [&](const backend::Error& e) {
+        error = e.Report();
+        state = State::Failed;
+    };
+    backend::LoginWithCustomIdRequest login;
+    login.customId = kLaunchAccount;
+    data.backend->LoginWithCustomId(
+        login,
+        [&](const backend::LoginAnswer& answer) {
+            data.SetSignedIn(answer);
+            data.backend->GetTitleData(
+                {},
+                [&](const backend::GetTitleDataAnswer& tables) {
+                    state = data.ApplyTitleData(tables.data, error) ? State::Done : State::Failed;
+                },
+                fail);
+        },
+        fail);
+    auto end = std::chrono::steady_clock::now() + kLaunchWait;
+    while (state == State::Waiting && std::chrono::steady_clock::now() < end) {
+        engine.mainThread.Drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (state == State::Waiting) error = "the backend did not answer in time";
+    // Handlers still queued refer to this frame's locals: they must never run.
+    if (state == State::Waiting) data.backend.reset();
+    return state == State::Done;
 }
+
+bool ReadTablesFromFolder(const std::string& dir, DataController& data, std::string& error) {
+    TitleData title;
+    if (!ReadTitleDataFile(dir + "/title-data.json", title, error)) return false;
+    data.UnitStat = std::move(title.unitStat);
+    data.StageInfo = std::move(title.stageInfo);
+    data.UnitName = std::move(title.unitName);
+    return true;
+}
+
+}  // namespace
 
 DataController* MakeDataControllerObject(Engine& engine, const std::string& serverUrl) {
     GameObject* o = engine.CreateObject("DataController");
@@ -47,10 +100,6 @@ DataController* MakeDataControllerObject(Engine& engine, const std::string& serv
 }
 
 bool FillLaunchData(DataController& data, const LaunchOptions& options, std::string& error) {
-    std::string dir = options.contentDir.empty() ? DefaultContentDir() : options.contentDir;
-    TitleData title;
-    if (!ReadTitleDataFile(dir + "/title-data.json", title, error)) return false;
-
     std::vector<FormationRow> rows;
     if (options.formation.empty()) {
         for (int unit : kNewPlayerUnits)
@@ -59,9 +108,10 @@ bool FillLaunchData(DataController& data, const LaunchOptions& options, std::str
         return false;
     }
 
-    data.UnitStat = std::move(title.unitStat);
-    data.StageInfo = std::move(title.stageInfo);
-    data.UnitName = std::move(title.unitName);
+    bool tables = options.contentDir.empty()
+                      ? ReadTablesFromBackend(data.engine(), data, error)
+                      : ReadTablesFromFolder(options.contentDir, data, error);
+    if (!tables) return false;
     data.HeroDictionary.clear();
     data.selectedUnit = {};
     // Without a formation the new player's slots; with one, the slots in the order given.

@@ -14,17 +14,16 @@ namespace pk::game {
 
 class DataController;
 
-// The folder holding title-data.json when the options name none: the source tree's content/.
-std::string DefaultContentDir();
-
 // Makes the data controller's object (kept across scenes) with its floating messages, unit
 // templates, portraits, maxStage and the run's backend client (serverUrl: a pixelkeep-server;
 // empty: the embedded backend). Tables and player data are left empty.
 DataController* MakeDataControllerObject(Engine& engine, const std::string& serverUrl);
 
 // Fills a data controller for a battle without login: the new player's units (or the
-// formation of the options), the title data of the options' content folder and the stage.
-// False with a message if the title data or the formation cannot be read.
+// formation of the options), the stage and the balance tables: from the backend's title data
+// (signed in to an account of the launch's own, waiting at most a few seconds), or, for the
+// tools that name one, from the options' content folder. False with a message if the tables
+// or the formation cannot be read.
 bool FillLaunchData(DataController& data, const LaunchOptions& options, std::string& error);
 
 }  // namespace pk::game

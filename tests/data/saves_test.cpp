@@ -2,6 +2,9 @@
 // one save of each kind on its way, changes made meanwhile, a backend that fails and recovers.
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "game/data/save_on_quit.h"
 #include "tests/data/data_fixture.h"
 
 namespace pk::game::test {
@@ -152,6 +155,39 @@ TEST_P(SaveTest, SavesThatFailAreRetriedUntilTheBackendIsBackAndNothingIsLost) {
         60s));
     EXPECT_EQ(StoredGold(), gold + 77);
     EXPECT_EQ(StoredRecord("4").dump(), "[0,2,0]");
+}
+
+TEST_P(SaveTest, QuittingRightAfterAChangeWritesItFirst) {
+    NewPlayer("saves-quit");
+    data_->gold = 3000;
+    data_->UnitLevelUp(6, {});
+    int gold = data_->gold;
+    int frames = 0;
+    auto frame = [&] {
+        ++frames;
+        engine_->Step(1.0f / 60);
+        std::this_thread::sleep_for(1ms);
+    };
+    EXPECT_TRUE(SavePendingBeforeQuit(*data_, frame));
+    EXPECT_EQ(log_.Count(kQuitSaveNotice), 1);
+    EXPECT_FALSE(data_->HasPendingSaves());
+    EXPECT_LT(frames, 60 * 5) << "it did not wait for the deferred save's 5 s";
+    EXPECT_EQ(StoredGold(), gold);
+    EXPECT_EQ(StoredRecord("6").dump(), "[0,2,0]");
+    EXPECT_EQ(StoredRecord("1").dump(), "[0,1,0]");
+}
+
+TEST_P(SaveTest, QuittingGivesUpAfterTheLimitWhenTheBackendDoesNotAnswer) {
+    NewPlayer("saves-quit-held");
+    HoldBackend();
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(SavePendingBeforeQuit(
+        *data_, [&] { engine_->Step(1.0f / 60), std::this_thread::sleep_for(1ms); }, 300ms));
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, 300ms);
+    EXPECT_TRUE(log_.Has("quitting with changes not saved"));
+    EXPECT_EQ(data_->saveDataCount, 2) << "nothing counted as saved";
+    ReleaseBackend();
 }
 
 }  // namespace

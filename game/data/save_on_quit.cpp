@@ -1,0 +1,35 @@
+#include "game/data/save_on_quit.h"
+
+#include "engine/core/log.h"
+#include "game/data/data_controller.h"
+
+namespace pk::game {
+
+bool SavePendingBeforeQuit(DataController& data, const std::function<void()>& frame,
+                           std::chrono::milliseconds limit) {
+    if (!data.HasPendingSaves()) return true;
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kRetryEvery = std::chrono::seconds(1);
+    data.MakeFloatingText(kQuitSaveNotice);
+    Clock::time_point start = Clock::now(), sent = start;
+    data.SaveNow();
+    while (data.HasPendingSaves() && Clock::now() - start < limit) {
+        frame();
+        // A save that failed is sent again, a little later.
+        bool onItsWay = data.dataSaveOnItsWay() || data.goldSaveOnItsWay();
+        if (!onItsWay && Clock::now() - sent >= kRetryEvery) {
+            data.SaveNow();
+            sent = Clock::now();
+        }
+    }
+    if (!data.HasPendingSaves()) return true;
+    log::Error("quitting with changes not saved: the backend did not confirm them in time");
+    // Its calls under way would hold the exit for as long as their own time-outs.
+    if (data.backend && (data.dataSaveOnItsWay() || data.goldSaveOnItsWay())) {
+        data.backend->Abandon();
+        (void)data.backend.release();
+    }
+    return false;
+}
+
+}  // namespace pk::game
