@@ -162,9 +162,10 @@ EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId) {
     launch.scene = "InGame";
     // The client made here is replaced at once: no call ever goes to this address.
     DataController* data = MakeDataControllerObject(*engine_, "http://127.0.0.1:9");
+    data->backend = backend.MakeClient(engine_->mainThread);
+    // The balance tables come from the backend under test.
     std::string error;
     EXPECT_TRUE(FillLaunchData(*data, launch, error)) << error;
-    data->backend = backend.MakeClient(engine_->mainThread);
     RegisterGameScenes(*engine_, launch);
     if (!engine_->scenes.IsRegistered("Lobby"))
         engine_->scenes.Register("Lobby", BuildStandInLobby);
