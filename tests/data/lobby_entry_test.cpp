@@ -6,7 +6,7 @@
 #include "backend/store/store.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/text.h"
-#include "game/scenes/ingame_ui.h"
+#include "game/scenes/shell_objects.h"
 #include "game/shell/scene_loader.h"
 #include "tests/data/data_fixture.h"
 
