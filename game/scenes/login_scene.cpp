@@ -98,6 +98,18 @@ void BuildWorld(Engine& e) {
     torch->intensity = 3.5f;
 }
 
+// Shows the status line's backing only while there is something to read on it.
+class ShowWhileText : public Component {
+  public:
+    Ref<Text> text;
+    Ref<Image> backing;
+
+  protected:
+    void LateUpdate() override {
+        if (text && backing) backing->SetEnabled(!text->text.empty());
+    }
+};
+
 // A rectangle across the parent's width (less a margin on each side), its top (edge 1),
 // middle (0.5) or bottom (0) at y from that line of the parent.
 GameObject* WideRect(Engine& e, const std::string& name, GameObject* parent, float edge, float y,
@@ -198,6 +210,7 @@ std::shared_ptr<LoginServices> MakeLoginServices(Engine& engine, const LaunchOpt
 
 LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
                                 std::shared_ptr<LoginServices> services) {
+    const GameArt& art = Art();
     LoginSceneParts parts;
     RegisterLoadingUi();
     // Objects of a builder wake when it finishes, so a new controller is not Instance yet.
@@ -219,7 +232,13 @@ LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
     if (android)
         parts.guestButton = BuildButton(e, footer, "Guest Button", {0, 160}, {460, 110},
                                         "게스트로 시작", 46, false);
-    parts.statusText = Label(WideRect(e, "Status", footer, 1, -20, 100, 40), "", 42, kInk);
+    GameObject* backing = WideRect(e, "Status Backing", footer, 1, 0, 170, 20);
+    Picture(backing, art.panelDark, kNight);
+    parts.statusText = Label(WideRect(e, "Status", footer, 1, -20, 130, 50), "", 40, kInk);
+    parts.statusText->lineSpacing = 1.25f;
+    auto* shown = footer->AddComponent<ShowWhileText>();
+    shown->text = parts.statusText;
+    shown->backing = backing->GetComponent<Image>();
     parts.statusText->wrap = true;
 
     BuildDisplayNamePanel(e, canvas, parts);

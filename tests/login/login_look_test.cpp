@@ -50,6 +50,8 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
             ASSERT_TRUE(app.Open(&error)) << error;
             testing::LoginRun run(data, p);
             run.Open();
+            // The longest status the screen can show.
+            run.parts().statusText->text = DevelopmentAccount::kDamagedText;
             app.Frame(run.engine(), 1.0f / 60);
 
             const Rect screen{0, 0, float(shape.w), float(shape.h)};
@@ -58,6 +60,11 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
             if (parts.guestButton) controls.push_back(parts.guestButton);
             for (const Component* c : controls)
                 EXPECT_TRUE(Inside(ScreenRectOf(c), screen)) << c->gameObject()->name;
+            // Wrapped, it stays clear of the start control below it.
+            Rect status = ScreenRectOf(parts.statusText);
+            float statusBottom =
+                status.yMax() - parts.statusText->PreferredSize().y * (shape.h / 1920.0f);
+            EXPECT_GT(statusBottom, ScreenRectOf(parts.startButton).yMax());
             GameObject* title = run.engine().Find("Title");
             ASSERT_NE(title, nullptr);
             auto* titleText = title->GetComponent<Text>();
