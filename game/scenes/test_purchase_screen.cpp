@@ -39,35 +39,35 @@ Template TestPurchaseDialogTemplate() {
             auto* dialog = root->AddComponent<TestPurchaseDialog>();
 
             Picture(Stretch(e, "Dim", root), nullptr, Color::Hex(0x0c0a12, 0.75f), true);
-            GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1000});
+            GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 1000});
             Picture(box, art.panel, Color::Hex(0x464058), true);
 
             // The banner says at once that nothing is charged.
             GameObject* banner =
-                Rect(e, "Test Banner", box, {0.5f, 1}, {0.5f, 1}, {0, -40}, {820, 150});
+                Rect(e, "Test Banner", box, {0.5f, 1}, {0.5f, 1}, {0, -40}, {720, 150});
             Picture(banner, art.panelDark, Color::Hex(0x2a2434));
-            Label(e, "Title", banner, {0.5f, 0.5f}, {0, 24}, {780, 70}, "테스트 구매", 60, kWarnInk,
+            Label(e, "Title", banner, {0.5f, 0.5f}, {0, 24}, {680, 70}, "테스트 구매", 60, kWarnInk,
                   TextAnchor::MiddleCenter, true);
-            Label(e, "Note", banner, {0.5f, 0.5f}, {0, -38}, {780, 50},
+            Label(e, "Note", banner, {0.5f, 0.5f}, {0, -38}, {680, 50},
                   "실제 결제가 이루어지지 않습니다", 38, kMuted);
 
             Picture(Rect(e, "Icon", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -330}, {160, 160}),
                     art.iconCrystal, Color::Hex(0x52d6c8))
                 ->preserveAspect = true;
-            dialog->productText = Label(e, "Product", box, {0.5f, 1}, {0, -480}, {820, 90}, "", 70,
+            dialog->productText = Label(e, "Product", box, {0.5f, 1}, {0, -480}, {720, 90}, "", 70,
                                         kInk, TextAnchor::MiddleCenter, true);
-            dialog->priceText = Label(e, "Price", box, {0.5f, 1}, {0, -580}, {820, 80}, "", 64,
+            dialog->priceText = Label(e, "Price", box, {0.5f, 1}, {0, -580}, {720, 80}, "", 64,
                                       kGoldInk, TextAnchor::MiddleCenter, true);
-            Label(e, "Question", box, {0.5f, 1}, {0, -670}, {820, 60}, "구매하시겠습니까?", 44,
+            Label(e, "Question", box, {0.5f, 1}, {0, -670}, {720, 60}, "구매하시겠습니까?", 44,
                   kMuted);
 
-            Button* cancel = MakeButton(e, "Cancel Button", box, {0.5f, 0}, {0.5f, 0}, {-200, 60},
-                                        {360, 140}, false);
-            Label(e, "Label", cancel->gameObject(), {0.5f, 0.5f}, {0, 0}, {320, 100}, "취소", 56,
+            Button* cancel = MakeButton(e, "Cancel Button", box, {0.5f, 0}, {0.5f, 0}, {-180, 60},
+                                        {320, 140}, false);
+            Label(e, "Label", cancel->gameObject(), {0.5f, 0.5f}, {0, 0}, {280, 100}, "취소", 56,
                   kInk, TextAnchor::MiddleCenter, true);
             Button* buy =
-                MakeButton(e, "Buy Button", box, {0.5f, 0}, {0.5f, 0}, {200, 60}, {360, 140}, true);
-            Label(e, "Label", buy->gameObject(), {0.5f, 0.5f}, {0, 0}, {320, 100}, "구매", 56, kInk,
+                MakeButton(e, "Buy Button", box, {0.5f, 0}, {0.5f, 0}, {180, 60}, {320, 140}, true);
+            Label(e, "Label", buy->gameObject(), {0.5f, 0.5f}, {0, 0}, {280, 100}, "구매", 56, kInk,
                   TextAnchor::MiddleCenter, true);
             Click(cancel, dialog, false);
             Click(buy, dialog, true);

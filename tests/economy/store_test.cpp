@@ -6,6 +6,7 @@
 #include "common/secure_random.h"
 #include "engine/platform/test_store.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "game/data/desktop_store.h"
 #include "game/data/google_purchase.h"
@@ -232,6 +233,28 @@ TEST_P(StoreOnBackend, TheDesktopDialogNamesProductAndPriceAndAsksFirst) {
 }
 
 PK_ECONOMY_SUITE(StoreOnBackend);
+
+TEST(TestPurchaseDialogLook, EveryPartIsOnScreenFromTallToWide) {
+    for (Vec2 screen : {Vec2{540, 960}, Vec2{720, 1600}, Vec2{1080, 1920}, Vec2{1200, 1600}}) {
+        SCOPED_TRACE(::testing::Message() << screen.x << "x" << screen.y);
+        Engine engine{EngineConfig{1, ""}};
+        GameObject* root = engine.Instantiate(TestPurchaseDialogTemplate());
+        auto* canvas = root->GetComponent<Canvas>();
+        canvas->screenSize = screen;
+        canvas->Layout();
+        int graphics = 0;
+        for (const Ref<Graphic>& g : canvas->drawList()) {
+            ASSERT_TRUE(g);
+            Rect r = g->screenRect();
+            EXPECT_GE(r.x, -0.5f) << g->gameObject()->name;
+            EXPECT_LE(r.xMax(), screen.x + 0.5f) << g->gameObject()->name;
+            EXPECT_GE(r.y, -0.5f) << g->gameObject()->name;
+            EXPECT_LE(r.yMax(), screen.y + 0.5f) << g->gameObject()->name;
+            ++graphics;
+        }
+        EXPECT_GT(graphics, 10);
+    }
+}
 
 TEST(StorePrice, HundredthsAreExact) {
     struct Case {
