@@ -27,8 +27,8 @@ void RegisterGameScenes(Engine& engine, const LaunchOptions& options) {
         AddDevelopmentAids(e, options);
     });
 
-    // A battle or a lobby opened straight from the command line brings its own run-long data,
-    // read from the content folder instead of the backend.
+    // A battle or a lobby opened straight from the command line brings its own run-long data:
+    // the launch formation, and the balance tables from the backend's title data.
     bool openedFirst = options.scene == kInGameSceneName || options.scene == kLobbySceneName;
     if (openedFirst && !DataController::Instance) {
         DataController* data = MakeDataControllerObject(engine, options.server);

@@ -57,7 +57,7 @@ Template LoadingUiTemplate() {
                                          "0%", 84, kInk, TextAnchor::MiddleCenter, true);
             // Covers the caption and the percentage when the player data cannot be read.
             GameObject* failure =
-                Rect(e, "Read Failure", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -300}, {960, 460});
+                Rect(e, "Read Failure", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -340}, {960, 460});
             Picture(failure, art.panel, kNight, true);
             loader->failurePanel = failure;
             loader->failureText =
