@@ -20,6 +20,7 @@
 #include "engine/render/app.h"
 #include "game/content/unit_kinds.h"
 #include "game/data/data_controller.h"
+#include "game/data/random_box.h"
 #include "game/lobby/lobby_ui_manager.h"
 #include "game/lobby/nested_scroll_manager.h"
 #include "game/lobby/unit_menu.h"
@@ -134,6 +135,12 @@ int main(int argc, char** argv) {
             std::transform(file.begin(), file.end(), file.begin(), ::tolower);
             ok &= shot(file);
             o->SetActive(false);
+        }
+        // Last, as it hides the lobby: the reveal of a box, drawn without the payment.
+        if (auto* data = pk::game::DataController::Instance.get(); data && data->randomBox) {
+            data->randomBox->openRandomBox();
+            run(60);
+            ok &= shot("random_box");
         }
         return ok ? 0 : 1;
     }

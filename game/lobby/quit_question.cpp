@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/lobby/unit_menu.h"
 
 namespace pk::game {
 
@@ -12,6 +13,12 @@ void QuitQuestion::Update() {
 void QuitQuestion::Ask() {
     if (questionPanel && questionPanel->activeSelf()) {
         OnStayButton();
+        return;
+    }
+    // The slots answer only while the menu waits for one.
+    if (UnitMenu* menu = unitMenu.get();
+        menu && menu->selectedButton[0] && menu->selectedButton[0]->interactable) {
+        menu->EndSelection();
         return;
     }
     for (auto it = panels.rbegin(); it != panels.rend(); ++it)

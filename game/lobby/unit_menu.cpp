@@ -46,6 +46,13 @@ void UnitMenu::Start() {
     }
     SetSelectedUnit();
     SetHaveUnit();
+    started_ = true;
+}
+
+void UnitMenu::OnEnable() {
+    if (!started_) return;
+    SetSelectedUnit();
+    SetHaveUnit();
 }
 
 void UnitMenu::SetSelectedUnit() {

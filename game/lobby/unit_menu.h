@@ -6,7 +6,8 @@
 // (copies owned over copies needed). Selection mode places the unit last opened in a slot;
 // while it waits for the slot, tabs, paging and the page's own scrolling are locked.
 //
-// The formation lives in the data controller's selectedUnit and, slot by slot, in the
+// The lists are rebuilt at start, after a level-up or upgrade and whenever the page is shown
+// again. The formation lives in the data controller's selectedUnit and, slot by slot, in the
 // preferences "Selected0".."Selected7"; the battle's cards and the stage start read it.
 #include <array>
 #include <vector>
@@ -74,9 +75,13 @@ class UnitMenu : public Component {
 
   protected:
     void Start() override;
+    // Shown again (the random box's reveal hides the lobby while it shows): the lists are
+    // rebuilt, so that a unit just won is in them.
+    void OnEnable() override;
 
   private:
     void SetLocks(bool selecting);
+    bool started_ = false;
 };
 
 }  // namespace pk::game

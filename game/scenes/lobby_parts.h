@@ -35,6 +35,7 @@ struct LobbyParts {
     std::array<ScrollScript*, 3> pageViews{};
     std::vector<Button*> tabs;
     QuitQuestion* quit = nullptr;
+    UnitMenu* unitMenu = nullptr;
     // Panels closed by the back button, in the order they open over each other.
     std::vector<GameObject*> panels;
 };

@@ -8,6 +8,7 @@
 #include "game/content/art.h"
 #include "game/lobby/lobby_ui_manager.h"
 #include "game/lobby/quit_question.h"
+#include "game/lobby/unit_menu.h"
 #include "game/scenes/lobby_parts.h"
 #include "game/scenes/lobby_ui_parts.h"
 #include "game/scenes/shell_objects.h"
@@ -69,6 +70,7 @@ void BuildLobbyScene(Engine& e, const std::function<void()>& quit) {
     BuildQuitQuestion(e, parts, quit);
     for (GameObject* panel : parts.panels)
         parts.quit->panels.push_back(panel);
+    parts.quit->unitMenu = parts.unitMenu;
 
     GameObject* floating = Box(e, FloatingText::kParentName, parts.canvas, Fill());
     floating->SetAsLastSibling();

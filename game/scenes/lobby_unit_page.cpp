@@ -194,6 +194,7 @@ GameObject* Grid(Engine& e, GameObject* page, const char* name) {
 void BuildUnitPage(Engine& e, LobbyParts& parts) {
     GameObject* page = parts.pageContent[2];
     auto* menu = page->AddComponent<UnitMenu>();
+    parts.unitMenu = menu;
     menu->canvasRect = parts.canvasRect;
     menu->scrollbar = parts.pageViews[2]->verticalScrollbar;
     menu->verticalScrollScript = parts.pageViews[2];

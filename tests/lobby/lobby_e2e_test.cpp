@@ -8,7 +8,10 @@
 #include "engine/core/input.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/in_game_controller.h"
+#include "game/data/random_box.h"
+#include "game/data/random_box_ui.h"
 #include "game/lobby/quit_question.h"
+#include "game/lobby/unit_cell_script.h"
 #include "game/shell/setting_ui.h"
 #include "game/shell/sound_manager.h"
 #include "tests/lobby/lobby_screen.h"
@@ -98,6 +101,27 @@ TEST_F(LobbyTest, TheBoxAndCrystalButtonsGoToTheRandomBoxAndTheStore) {
     EXPECT_TRUE(screen.Logged("IAP Service is not initialized!"));
 }
 
+TEST_F(LobbyTest, AUnitWonFromTheBoxIsInTheUnitListOnceTheRevealCloses) {
+    DataController& data = screen.data();
+    // Nothing owned: whatever the box draws is new.
+    data.HeroDictionary.clear();
+    screen.units().SetHaveUnit();
+    data.randomBox->openRandomBox();
+    screen.Frames(90);
+    auto* reveal = screen.engine().FindObjectOfType<RandomBoxUI>();
+    ASSERT_NE(reveal, nullptr);
+    ASSERT_TRUE(reveal->closeButton && reveal->closeButton->activeInHierarchy());
+    const int won = reveal->unitNum;
+    screen.Press(LobbyScreen::Middle(reveal->closeButton.get()));
+    screen.Release();
+    screen.Frames(2);
+
+    auto& cells = screen.units().HaveUnitList;
+    EXPECT_TRUE(cells[0]->gameObject()->activeSelf());
+    EXPECT_EQ(cells[0]->unitNum, won);
+    EXPECT_FALSE(cells[1]->gameObject()->activeSelf());
+}
+
 TEST_F(LobbyTest, TheSettingsSwitchesShowTheStoredPreferencesAndFlipThem) {
     Prefs& prefs = screen.engine().prefs;
     ASSERT_FALSE(prefs.HasKey(SoundManager::kSfxKey));
@@ -144,6 +168,16 @@ TEST_F(LobbyTest, TheBackButtonClosesTheOpenPanelElseAsksWhetherToQuit) {
     PressEscape();
     EXPECT_FALSE(asked->activeSelf());
     EXPECT_FALSE(quit);
+
+    // In selection mode the back button ends it.
+    screen.units().OpenUnitMenu(1);
+    screen.Frames(1);
+    screen.Tap("Panels/Unit Status/Box/Selection Button");
+    ASSERT_TRUE(screen.units().selectedButton[0]->interactable);
+    PressEscape();
+    EXPECT_FALSE(screen.units().selectedButton[0]->interactable);
+    EXPECT_TRUE(screen.units().tapButton[0]->interactable);
+    EXPECT_FALSE(asked->activeSelf());
 
     PressEscape();
     screen.Tap("Panels/Quit Question/Box/Stay Button");
