@@ -145,23 +145,25 @@ void DataController::RetryLoads() {
 }
 
 void DataController::SendRead(Read read) {
-    // An answer belongs to the lobby entry it was sent in (0: none). Answers of an older entry,
-    // and second answers of a read already counted (a retry after a time-out), change nothing.
+    // An answer belongs to the lobby entry it was sent in (0: none); answers of an older entry
+    // change nothing. A read is counted once per entry: a second answer (a retry after a
+    // time-out, or a store purchase's reload meanwhile) may refresh gold and crystals, but it
+    // never counts again nor sets up a new player twice.
     int entry = entering_ ? entry_ : 0;
     Ref<DataController> self(this);
-    auto fresh = [self, entry, read]() -> DataController* {
+    auto fresh = [self, entry]() -> DataController* {
         DataController* d = self.get();
-        if (d && entry != 0 && (entry != d->entry_ || d->readDone_[read])) return nullptr;
-        return d;
+        return d && (entry == 0 || entry == d->entry_) ? d : nullptr;
     };
-    auto failed = [fresh, entry, read](const backend::Error& error) {
+    auto counted = [entry, read](DataController* d) { return entry != 0 && d->readDone_[read]; };
+    auto failed = [fresh, counted, entry, read](const backend::Error& error) {
         if (DataController* d = fresh()) {
             d->ErrorText(error);
-            if (entry != 0) d->ReadFailed(read, error);
+            if (entry != 0 && !counted(d)) d->ReadFailed(read, error);
         }
     };
-    auto succeeded = [fresh, entry, read] {
-        if (DataController* d = fresh(); d && entry != 0) d->ReadSucceeded(read);
+    auto succeeded = [fresh, counted, entry, read] {
+        if (DataController* d = fresh(); d && entry != 0 && !counted(d)) d->ReadSucceeded(read);
     };
     if (!backend) {
         failed(backend::Error::Make(backend::ErrorCode::ServiceUnavailable, "no backend client"));
@@ -172,9 +174,9 @@ void DataController::SendRead(Read read) {
         case kObjectsRead:
             backend->GetObjects(
                 {{entityId, entityType}},
-                [fresh, failed, succeeded](const backend::GetObjectsAnswer& answer) {
+                [fresh, counted, failed, succeeded](const backend::GetObjectsAnswer& answer) {
                     DataController* d = fresh();
-                    if (!d) return;
+                    if (!d || counted(d)) return;
                     // Stored data that cannot be read is a failed read, never a new player:
                     // the next save would overwrite what the player owns.
                     HeroDictionaryMap heroes;
@@ -237,9 +239,9 @@ void DataController::SendRead(Read read) {
         case kTitleRead:
             backend->GetTitleData(
                 {},
-                [fresh, failed, succeeded](const backend::GetTitleDataAnswer& answer) {
+                [fresh, counted, failed, succeeded](const backend::GetTitleDataAnswer& answer) {
                     DataController* d = fresh();
-                    if (!d) return;
+                    if (!d || counted(d)) return;
                     std::string error;
                     if (!d->ApplyTitleData(answer.data, error)) {
                         failed(backend::Error::Make(backend::ErrorCode::BadAnswer, error));

@@ -135,6 +135,24 @@ TEST_P(LobbyEntryTest, AFailedReadShowsTheMessageAndTheRetrySendsOnlyWhatFailed)
     EXPECT_FALSE(data_->StageInfo.empty());
 }
 
+TEST_P(LobbyEntryTest, AStorePurchasesReloadDuringTheEntryRefreshesCrystalsAndCountsNothing) {
+    ASSERT_TRUE(SignIn("entry-purchase"));
+    RemoveTitleData();
+    Enter();
+    ASSERT_TRUE(StepUntil([&] { return FailureShown() && loader().isLoading == 1; }));
+    // A purchase left pending last time is validated once the store is ready, and reloads.
+    GrantCrystals(70);
+    data_->LoadGold();
+    ASSERT_TRUE(StepUntil([&] { return log_.Count("Crystal Done") == 2; }));
+    EXPECT_EQ(data_->crystal, 70);
+    EXPECT_EQ(loader().isLoading, 1) << "the reload is not one of the entry's reads";
+    RestoreTitleData();
+    loader().RetryReads();
+    ASSERT_TRUE(StepUntil([&] { return InLobby(); }));
+    EXPECT_EQ(data_->crystal, 70);
+    EXPECT_EQ(loader().isLoading, 0);
+}
+
 TEST_P(LobbyEntryTest, ABackendThatIsDownNeverFallsIntoTheNewPlayerSetUp) {
     ASSERT_TRUE(SignIn("entry-down"));
     int port = 0;
