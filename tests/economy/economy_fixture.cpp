@@ -7,8 +7,6 @@
 
 #include <fcntl.h>
 
-#include <sqlite3.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,8 @@
 
 #include "backend/client/embedded_transport.h"
 #include "backend/service/settings.h"
+#include "backend/store/postgres_connection.h"
+#include "backend/store/sqlite_connection.h"
 #include "common/secure_random.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
@@ -36,14 +36,27 @@ const platform::RsaKeyPair& StoreKeys() {
 
 // --- Backend
 
+std::string TestBackend::SkipReason(const std::string& kind) {
+    return kind == "server_postgresql" ? backend::test::TestDatabase::SkipReason("postgresql") : "";
+}
+
 TestBackend::TestBackend(const std::string& kind) : kind_(kind) {
     folder_ =
         (std::filesystem::temp_directory_path() / ("pk-economy-" + SecureRandomHex(6))).string();
     std::filesystem::create_directories(folder_);
-    if (kind_ == "server")
+    if (kind_ == "server_postgresql") {
+        postgres_ = std::make_unique<backend::test::TestDatabase>("postgresql");
+        if (postgres_->url().empty()) return;
+    }
+    if (isServer())
         StartServer();
     else
         ok_ = true;
+}
+
+std::string TestBackend::DatabaseUrl() const {
+    if (postgres_) return postgres_->url();
+    return "sqlite:" + folder_ + (isServer() ? "/server.sqlite" : "/backend.sqlite");
 }
 
 TestBackend::~TestBackend() {
@@ -53,7 +66,7 @@ TestBackend::~TestBackend() {
 }
 
 std::unique_ptr<backend::Client> TestBackend::MakeClient(MainThreadQueue& queue) const {
-    if (kind_ == "server") {
+    if (isServer()) {
         backend::HttpOptions options;
         options.url = url_;
         options.connectTimeoutSeconds = 2;
@@ -82,14 +95,9 @@ void TestBackend::StartServer() {
         "PIXELKEEP_STARTING_BALANCES=GD=" + std::to_string(kStartingCrystals)};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("PIXELKEEP_", 0) != 0) env.push_back(*e);
-    std::vector<std::string> args = {PK_SERVER_BINARY,
-                                     "--listen",
-                                     "127.0.0.1:0",
-                                     "--db",
-                                     "sqlite:" + folder_ + "/server.sqlite",
-                                     "--content",
-                                     backend::FindContentDir(),
-                                     "--quiet"};
+    std::vector<std::string> args = {
+        PK_SERVER_BINARY,          "--listen", "127.0.0.1:0", "--db", DatabaseUrl(), "--content",
+        backend::FindContentDir(), "--quiet"};
     std::vector<char*> argv, envp;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -125,18 +133,19 @@ void TestBackend::StopServer() {
 }
 
 int64_t TestBackend::QueryInt(const std::string& sql) const {
-    std::string path = folder_ + (kind_ == "server" ? "/server.sqlite" : "/backend.sqlite");
-    sqlite3* db = nullptr;
-    int64_t value = -1;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
-            sqlite3_step(statement) == SQLITE_ROW)
-            value = sqlite3_column_int64(statement, 0);
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return value;
+    std::string url = DatabaseUrl();
+    std::unique_ptr<backend::SqlConnection> db =
+        postgres_ ? backend::OpenPostgres(url)
+                  : backend::OpenSqlite(url.substr(7), std::make_shared<std::mutex>());
+    backend::SqlResult result = db->Exec(sql);
+    return result.Empty() ? -1 : result.Int(0, 0);
+}
+
+void EconomyTest::SetUp() {
+    std::string skip = TestBackend::SkipReason(GetParam());
+    if (!skip.empty()) GTEST_SKIP() << skip;
+    backend_ = std::make_unique<TestBackend>(GetParam());
+    ASSERT_TRUE(backend_->ok()) << "no " << GetParam() << " backend";
 }
 
 // --- Run

@@ -15,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/receipt_signing.h"
 #include "game/data/data_controller.h"
+#include "tests/backend/backend_fixture.h"
 #include "tests/playable/play_fixture.h"
 
 namespace pk::game::testing {
@@ -24,23 +25,30 @@ inline constexpr int64_t kStartingCrystals = 250;
 // The test store's key pair, made once per program (key generation is slow).
 const platform::RsaKeyPair& StoreKeys();
 
-// A backend of one kind ("embedded" or "server") with its own database in a temporary folder.
+// A backend of one kind with a database of its own: "embedded" (SQLite in a temporary folder),
+// "server" (a pixelkeep-server on such a file) or "server_postgresql" (a pixelkeep-server on a
+// schema of its own in the PostgreSQL server of PIXELKEEP_TEST_PG).
 class TestBackend {
   public:
     explicit TestBackend(const std::string& kind);
     ~TestBackend();
     bool ok() const { return ok_; }
+    // Why there is no backend of this kind here ("" when it needs nothing missing).
+    static std::string SkipReason(const std::string& kind);
+    bool isServer() const { return kind_ != "embedded"; }
     const std::string& kind() const { return kind_; }
     std::unique_ptr<backend::Client> MakeClient(MainThreadQueue& queue) const;
     // Server only: stops the process (calls fail with ConnectionFailed) and starts it again on
     // the same database (a new port; make a new client).
     void StopServer();
     void StartServer();
-    // A number read straight from the backend's SQLite file (-1 when there is no row).
+    // A number read straight from the backend's database (-1 when there is no row).
     int64_t QueryInt(const std::string& sql) const;
 
   private:
+    std::string DatabaseUrl() const;
     std::string kind_;
+    std::unique_ptr<backend::test::TestDatabase> postgres_;
     std::string folder_;
     std::string url_;
     int pid_ = -1;
@@ -93,9 +101,19 @@ bool EconomyRun::Await(Call call, Answer& out, backend::Error* error) {
     return ok;
 }
 
-// Runs a test for each backend kind.
-#define PK_ECONOMY_SUITE(Suite)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Backends, Suite, ::testing::Values("embedded", "server"), \
+// A suite run against each backend kind; SetUp skips a kind that cannot run here.
+class EconomyTest : public ::testing::TestWithParam<const char*> {
+  protected:
+    void SetUp() override;
+    TestBackend& backend() { return *backend_; }
+
+  private:
+    std::unique_ptr<TestBackend> backend_;
+};
+
+#define PK_ECONOMY_SUITE(Suite)                                                            \
+    INSTANTIATE_TEST_SUITE_P(Backends, Suite,                                              \
+                             ::testing::Values("embedded", "server", "server_postgresql"), \
                              [](const auto& info) { return std::string(info.param); })
 
 }  // namespace pk::game::testing

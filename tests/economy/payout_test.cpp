@@ -10,11 +10,8 @@
 namespace pk::game::testing {
 namespace {
 
-class PayoutOnBackend : public ::testing::TestWithParam<const char*> {
+class PayoutOnBackend : public EconomyTest {
   protected:
-    TestBackend backend_{GetParam()};
-    void SetUp() override { ASSERT_TRUE(backend_.ok()) << "no " << GetParam() << " backend"; }
-
     // Ends the battle of stage 0 at this clock, with this stored progress (the stage worked on
     // and its best time).
     static GameOverPanel& End(EconomyRun& run, float clock, const std::string& best,
@@ -40,7 +37,7 @@ TEST_P(PayoutOnBackend, AClearPaysOnceAndRevealsTheUnitReward) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.progressStage);
-        EconomyRun run(backend_);
+        EconomyRun run(backend());
         DataController& data = run.data();
         data.crystal = 40;
         int copies = 0;
@@ -108,7 +105,7 @@ TEST_P(PayoutOnBackend, AFailurePaysOnceAndLeavesAtOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
-        EconomyRun run(backend_);
+        EconomyRun run(backend());
         DataController& data = run.data();
         GameOverPanel& panel = End(run, c.clock, c.progressBefore.Value, c.progressBefore.Key);
         int reward = panel.gold;
@@ -134,7 +131,7 @@ TEST_P(PayoutOnBackend, AFailurePaysOnceAndLeavesAtOnce) {
 }
 
 TEST_P(PayoutOnBackend, UnderAMinuteGrantsNoCrystals) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     GameOverPanel& panel = End(run, 59.9f, "0");
     panel.GoLobbySceneButton();
     EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == panel.gold; }));
@@ -147,7 +144,7 @@ TEST_P(PayoutOnBackend, ACrystalGrantTooSoonIsRefusedAndTheRestIsStillPaid) {
         "paced-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
     int first = 0;
     {
-        EconomyRun run(backend_, account);
+        EconomyRun run(backend(), account);
         GameOverPanel& panel = End(run, 125.7f, "0");
         first = panel.gold;
         panel.GoLobbySceneButton();
@@ -155,7 +152,7 @@ TEST_P(PayoutOnBackend, ACrystalGrantTooSoonIsRefusedAndTheRestIsStillPaid) {
         ASSERT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == first; }));
     }
     // A second battle of two minutes right away: the backend refuses that grant.
-    EconomyRun run(backend_, account);
+    EconomyRun run(backend(), account);
     run.data().gold = first;  // as the lobby entry would have read it
     GameOverPanel& panel = End(run, 125.7f, "125.7");
     int second = panel.gold;

@@ -44,14 +44,12 @@ RandomBoxUI* Reveal(Engine& e) {
     return e.FindObjectOfType<RandomBoxUI>();
 }
 
-class RandomBoxOnBackend : public ::testing::TestWithParam<const char*> {
+class RandomBoxOnBackend : public EconomyTest {
   protected:
-    TestBackend backend_{GetParam()};
-    void SetUp() override { ASSERT_TRUE(backend_.ok()) << "no " << GetParam() << " backend"; }
 };
 
 TEST_P(RandomBoxOnBackend, HundredCrystalsBuyOneUnitAndTheRevealPlaysOut) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     DataController& data = run.data();
     data.crystal = 100;  // memory may lag behind the backend's 250
     auto before = Copies(data);
@@ -118,7 +116,7 @@ TEST_P(RandomBoxOnBackend, TooFewCrystalsChargeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.inMemory << " in memory");
-        EconomyRun run(backend_);
+        EconomyRun run(backend());
         DataController& data = run.data();
         if (c.spendFirst > 0) {
             backend::SubtractCurrencyAnswer spent;
@@ -142,12 +140,12 @@ TEST_P(RandomBoxOnBackend, TooFewCrystalsChargeNothing) {
 }
 
 TEST_P(RandomBoxOnBackend, ABackendThatIsDownChargesNothingAndSaysSo) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     DataController& data = run.data();
     data.crystal = 200;
     auto before = Copies(data);
-    if (backend_.kind() == "server")
-        backend_.StopServer();
+    if (backend().isServer())
+        backend().StopServer();
     else
         data.backend =
             backend::Client::Http({"http://127.0.0.1:1", 1, 2, 1}, run.engine().mainThread);
@@ -159,7 +157,7 @@ TEST_P(RandomBoxOnBackend, ABackendThatIsDownChargesNothingAndSaysSo) {
 }
 
 TEST_P(RandomBoxOnBackend, InTheLobbyClosingStaysInTheLobby) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     ASSERT_TRUE(run.engine().scenes.LoadScene("Lobby"));
     run.Frames(1);
     std::vector<GameObject*> canvases = run.engine().FindGameObjectsWithTag("Canvas");

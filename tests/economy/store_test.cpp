@@ -31,14 +31,13 @@ TestStore::Options StoreOptions(const std::string& key = StoreKeys().privateKeyP
     return options;
 }
 
-class StoreOnBackend : public ::testing::TestWithParam<const char*> {
+class StoreOnBackend : public EconomyTest {
   protected:
-    TestBackend backend_{GetParam()};
     std::string folder_ =
         (std::filesystem::temp_directory_path() / ("pk-store-" + SecureRandomHex(6))).string();
 
     void SetUp() override {
-        ASSERT_TRUE(backend_.ok()) << "no " << GetParam() << " backend";
+        EconomyTest::SetUp();
         std::filesystem::create_directories(folder_);
     }
     void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -54,13 +53,13 @@ class StoreOnBackend : public ::testing::TestWithParam<const char*> {
     }
 
     int64_t StoredPrice(const std::string& productId) {
-        return backend_.QueryInt("SELECT price FROM receipts WHERE product_id = '" + productId +
-                                 "'");
+        return backend().QueryInt("SELECT price FROM receipts WHERE product_id = '" + productId +
+                                  "'");
     }
 };
 
 TEST_P(StoreOnBackend, APurchaseIsConsumedOnlyAfterTheBackendCreditedIt) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     auto store = std::make_shared<TestStore>(StoreOptions());
     IAPManager& iap = Open(run, store);
     ASSERT_TRUE(iap.IsInitialized());
@@ -89,7 +88,7 @@ TEST_P(StoreOnBackend, APurchaseIsConsumedOnlyAfterTheBackendCreditedIt) {
 }
 
 TEST_P(StoreOnBackend, AReplayedReceiptCreditsNothingMore) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     auto store = std::make_shared<TestStore>(StoreOptions());
     IAPManager& iap = Open(run, store);
     iap.BuyProductID("crystal.550");
@@ -113,7 +112,7 @@ TEST_P(StoreOnBackend, AReplayedReceiptCreditsNothingMore) {
 }
 
 TEST_P(StoreOnBackend, AForgedReceiptIsRefusedForGoodAndConsumed) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     static const platform::RsaKeyPair forger = platform::GenerateRsaKeyPair();
     auto store = std::make_shared<TestStore>(StoreOptions(forger.privateKeyPem));
     IAPManager& iap = Open(run, store);
@@ -130,13 +129,13 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation
     std::string account = "lost-" + SecureRandomHex(6);
     std::string pending = folder_ + "/pending.json";
     {
-        EconomyRun run(backend_, account);
+        EconomyRun run(backend(), account);
         auto store = std::make_shared<TestStore>(StoreOptions(StoreKeys().privateKeyPem, pending));
         IAPManager& iap = Open(run, store);
         ASSERT_TRUE(iap.IsInitialized());
         // The network goes away between the store's dialog and the backend.
-        if (backend_.kind() == "server")
-            backend_.StopServer();
+        if (backend().isServer())
+            backend().StopServer();
         else
             run.data().backend =
                 backend::Client::Http({"http://127.0.0.1:1", 1, 2, 1}, run.engine().mainThread);
@@ -148,11 +147,11 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation
         EXPECT_TRUE(store->consumedTransactions().empty());
     }
     // The next start: a new store reads what it kept, the backend is back.
-    if (backend_.kind() == "server") {
-        backend_.StartServer();
-        ASSERT_TRUE(backend_.ok());
+    if (backend().isServer()) {
+        backend().StartServer();
+        ASSERT_TRUE(backend().ok());
     }
-    EconomyRun run(backend_, account);
+    EconomyRun run(backend(), account);
     EXPECT_EQ(run.Crystals(), kStartingCrystals) << "nothing credited while the network was away";
     auto store = std::make_shared<TestStore>(StoreOptions(StoreKeys().privateKeyPem, pending));
     Open(run, store);
@@ -163,7 +162,7 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation
 }
 
 TEST_P(StoreOnBackend, WithoutAKeyTheStoreStaysOffAndPurchasesFail) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     auto store = std::make_shared<TestStore>(StoreOptions(""));
     IAPManager& iap = Open(run, store);
     EXPECT_TRUE(
@@ -180,7 +179,7 @@ TEST_P(StoreOnBackend, WithoutAKeyTheStoreStaysOffAndPurchasesFail) {
 }
 
 TEST_P(StoreOnBackend, ALaterLoginReadsTheCatalogButInitialisesTheStoreOnce) {
-    EconomyRun run(backend_);
+    EconomyRun run(backend());
     auto store = std::make_shared<TestStore>(StoreOptions());
     IAPManager& iap = Open(run, store);
     int catalogs = run.log().Count("crystal.100 - 0");
@@ -194,7 +193,7 @@ TEST_P(StoreOnBackend, ALaterLoginReadsTheCatalogButInitialisesTheStoreOnce) {
 TEST_P(StoreOnBackend, TheDesktopDialogNamesProductAndPriceAndAsksFirst) {
     for (bool buy : {false, true}) {
         SCOPED_TRACE(buy ? "bought" : "cancelled");
-        EconomyRun run(backend_);
+        EconomyRun run(backend());
         auto store = MakeDesktopStore(StoreKeys().privateKeyPem, "", TestPurchaseDialogTemplate());
         IAPManager& iap = Open(run, store);
         ASSERT_TRUE(iap.BuyProductID("crystal.1200"));
