@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -180,5 +181,12 @@ int main(int argc, char** argv) {
         if (player) player->Act(engine);
         if (!screenshot.empty() && frame == frames) saved = SaveFrame(app, screenshot);
     });
+    // The window is closed, but changes not yet on the backend are written first.
+    if (pk::game::DataController* data = pk::game::DataController::Instance.get()) {
+        pk::game::SavePendingBeforeQuit(*data, [&] {
+            app.Frame(engine, options.fixedFrameSeconds);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        });
+    }
     return saved ? 0 : 1;
 }
