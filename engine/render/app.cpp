@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <fmt/format.h>
+
 #include <chrono>
 #include <vector>
 
@@ -23,6 +25,24 @@ App* gApp = nullptr;
 
 double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// Whether the renderer is SDL's OpenGL one over a driver that draws in software (llvmpipe,
+// softpipe, swrast): the context the renderer made is current, so its name can be asked.
+bool DrawsGlOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned kGlRenderer = 0x1F01;
+    const unsigned char* text = getString ? getString(kGlRenderer) : nullptr;
+    if (!text) return false;
+    std::string gl = reinterpret_cast<const char*>(text);
+    for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
+        if (gl.find(soft) != std::string::npos) return true;
+    return false;
 }
 
 }  // namespace
@@ -73,10 +93,19 @@ bool App::Open(std::string* error) {
                                    SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return fail("cannot open the window");
-        sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        sdl_ =
+            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!sdl_) {
             log::Warning(std::string("no hardware renderer, drawing in software: ") +
                          SDL_GetError());
+            sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        }
+        if (sdl_ && DrawsGlOnTheProcessor(sdl_)) {
+            // A GL that rasterises on the processor (a display without a GPU, such as Xvfb)
+            // spends far more than SDL's own software renderer on the same frames.
+            log::Info("OpenGL draws on the processor here: using SDL's software renderer");
+            SDL_DestroyRenderer(sdl_);
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
         if (!sdl_) return fail("cannot make a renderer for the window");
@@ -87,8 +116,16 @@ bool App::Open(std::string* error) {
         }
     }
     SDL_RendererInfo info{};
-    if (window_ && SDL_GetRendererInfo(sdl_, &info) == 0)
-        log::Info(std::string("drawing with SDL's ") + info.name + " renderer");
+    if (window_ && SDL_GetRendererInfo(sdl_, &info) == 0) {
+        bool vsync = info.flags & SDL_RENDERER_PRESENTVSYNC;
+        SDL_DisplayMode mode{};
+        int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
+        pacer_.SetVsync(vsync, refresh);
+        log::Info(fmt::format("drawing with SDL's {} renderer, {}", info.name,
+                              pacer_.pacedByVsync()
+                                  ? fmt::format("frames held to the display's {} Hz", refresh)
+                                  : std::string("frames paced by sleeping")));
+    }
     renderer_ = std::make_unique<Renderer>(sdl_, options_.fontPath, options_.boldFontPath);
     UpdateSize();
     return true;
@@ -194,13 +231,7 @@ int App::Run(Engine& engine, int maxFrames, const std::function<void(int)>& afte
         last = start;
         Frame(engine, dt, afterDraw);
         ++ran;
-        int rate = engine.time.targetFrameRate;
-        if (rate > 0) {
-            double left = 1.0 / rate - Seconds(Clock::now() - start);
-            if (left > 0.001) SDL_Delay(Uint32(left * 1000));
-            while (Seconds(Clock::now() - start) < 1.0 / rate) {
-            }
-        }
+        pacer_.EndFrame(engine.time.targetFrameRate);
     }
     return ran;
 }

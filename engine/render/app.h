@@ -5,6 +5,9 @@
 // to an off-screen surface of the chosen size, with a fixed frame time, so screenshots work
 // on a machine without a display.
 //
+// Windowed frames are paced by FramePacer: vsync where the renderer has it, else sleeping,
+// never spinning.
+//
 // One frame (Frame): SDL events to input; the screen size to Screen and every canvas;
 // engine.Step(dt); drawing; pending screen captures; present. Thread: main only; one App at
 // a time.
@@ -12,6 +15,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/render/frame_pacer.h"
 #include "engine/render/sdl_input.h"
 
 struct SDL_Window;
@@ -82,6 +86,7 @@ class App {
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioDevice> audio_;
     SdlInput input_;
+    FramePacer pacer_;
     bool videoInit_ = false;
     bool quit_ = false;
     int frames_ = 0;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace pk {
@@ -20,7 +21,20 @@ void DrawContext::CopyImage(const std::shared_ptr<const PixelImage>& image, int 
     if (!image || w <= 0 || h <= 0 || dw < 1 || dh < 1 || tint.a <= 0) return;
     SDL_Texture* texture = nullptr;
     SDL_Rect src{x, y, w, h};
-    if (prescale) {
+    SDL_FRect dst{left, top, dw, dh};
+    if (prescale && (dw > TextureCache::kMaxScaledSide || dh > TextureCache::kMaxScaledSide)) {
+        // SDL's software scaling makes the whole scaled copy first (the field at full zoom is
+        // thousands of pixels a side): pre-scale only the window of it on the target.
+        int fullW = int(dw), fullH = int(dh);
+        int x0 = std::max(0, int(std::floor(-left))), y0 = std::max(0, int(std::floor(-top)));
+        int x1 = std::min(fullW, int(std::ceil(float(width) - left)));
+        int y1 = std::min(fullH, int(std::ceil(float(height) - top)));
+        if (x1 <= x0 || y1 <= y0) return;
+        ScaledWindow window{x0, y0, x1 - x0, y1 - y0};
+        texture = textures.Scaled(image, x, y, w, h, fullW, fullH, mirrored, {}, {}, window);
+        src = {0, 0, window.width, window.height};
+        dst = {left + float(x0), top + float(y0), float(window.width), float(window.height)};
+    } else if (prescale) {
         texture = textures.Scaled(image, x, y, w, h, int(dw), int(dh), mirrored);
         src = {0, 0, int(dw), int(dh)};
     }
@@ -32,7 +46,6 @@ void DrawContext::CopyImage(const std::shared_ptr<const PixelImage>& image, int 
     SDL_SetTextureBlendMode(texture, additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(texture, Byte(tint.r), Byte(tint.g), Byte(tint.b));
     SDL_SetTextureAlphaMod(texture, Byte(tint.a));
-    SDL_FRect dst{left, top, dw, dh};
     SDL_RenderCopyF(sdl, texture, &src, &dst);
 }
 

@@ -11,7 +11,6 @@ namespace pk {
 namespace {
 
 constexpr int kScaledKeepFrames = 90;  // a pre-scaled texture not drawn for this long goes
-constexpr int kMaxScaledSide = 2048;   // larger copies are scaled by SDL while drawing
 
 uint32_t Argb(Rgba8 p) {
     return uint32_t(p.a) << 24 | uint32_t(p.r) << 16 | uint32_t(p.g) << 8 | p.b;
@@ -40,9 +39,10 @@ std::vector<int> AxisMap(int target, int source, int srcA, int srcB, int dstA, i
 
 size_t TextureCache::ScaledHash::operator()(const ScaledKey& k) const {
     size_t h = std::hash<const void*>()(k.image);
-    for (int v : {k.x, k.y, k.w, k.h, k.width, k.height, int(k.mirrored), k.source.left,
-                  k.source.bottom, k.source.right, k.source.top, k.target.left, k.target.bottom,
-                  k.target.right, k.target.top})
+    for (int v :
+         {k.x, k.y, k.w, k.h, k.width, k.height, int(k.mirrored), k.source.left, k.source.bottom,
+          k.source.right, k.source.top, k.target.left, k.target.bottom, k.target.right,
+          k.target.top, k.window.x, k.window.y, k.window.width, k.window.height})
         h = h * 1000003u ^ size_t(v);
     return h;
 }
@@ -108,12 +108,16 @@ SDL_Texture* TextureCache::Get(const std::shared_ptr<const PixelImage>& image, b
 
 SDL_Texture* TextureCache::Scaled(const std::shared_ptr<const PixelImage>& image, int x, int y,
                                   int w, int h, int width, int height, bool mirrored, Slices source,
-                                  Slices target) {
+                                  Slices target, ScaledWindow window) {
     if (!image || w <= 0 || h <= 0 || width <= 0 || height <= 0) return nullptr;
     if (x < 0 || y < 0 || x + w > image->width || y + h > image->height) return nullptr;
-    if (width > kMaxScaledSide || height > kMaxScaledSide) return nullptr;
+    if (window.width <= 0) window = {0, 0, width, height};
+    if (window.x < 0 || window.y < 0 || window.height <= 0 || window.x + window.width > width ||
+        window.y + window.height > height)
+        return nullptr;
+    if (window.width > kMaxScaledSide || window.height > kMaxScaledSide) return nullptr;
     if (target.left + target.right > width || target.bottom + target.top > height) return nullptr;
-    ScaledKey key{image.get(), x, y, w, h, width, height, mirrored, source, target};
+    ScaledKey key{image.get(), x, y, w, h, width, height, mirrored, source, target, window};
     ScaledEntry& entry = scaled_[key];
     entry.lastUsed = frame_;
     if (entry.texture && entry.image.lock() == image) return entry.texture;
@@ -123,14 +127,15 @@ SDL_Texture* TextureCache::Scaled(const std::shared_ptr<const PixelImage>& image
         AxisMap(width, w, source.left, source.right, target.left, target.right);
     std::vector<int> rows =
         AxisMap(height, h, source.top, source.bottom, target.top, target.bottom);
-    std::vector<uint32_t> argb(size_t(width) * height);
-    for (int ty = 0; ty < height; ++ty)
-        for (int tx = 0; tx < width; ++tx) {
-            int sx = columns[size_t(tx)];
+    std::vector<uint32_t> argb(size_t(window.width) * window.height);
+    for (int ty = 0; ty < window.height; ++ty)
+        for (int tx = 0; tx < window.width; ++tx) {
+            int sx = columns[size_t(window.x + tx)];
             if (mirrored) sx = w - 1 - sx;
-            argb[size_t(ty) * width + tx] = Argb(image->at(x + sx, y + rows[size_t(ty)]));
+            argb[size_t(ty) * window.width + tx] =
+                Argb(image->at(x + sx, y + rows[size_t(window.y + ty)]));
         }
-    entry.texture = Upload(argb, width, height);
+    entry.texture = Upload(argb, window.width, window.height);
     return entry.texture;
 }
 

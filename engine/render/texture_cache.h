@@ -28,8 +28,18 @@ struct Slices {
     bool operator==(const Slices&) const = default;
 };
 
+// A part of a scaled copy, in its pixels from the top-left; width 0: the whole copy.
+struct ScaledWindow {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScaledWindow&) const = default;
+};
+
 class TextureCache {
   public:
+    // Pre-scaled copies are made up to this many pixels a side; larger ones are scaled by SDL
+    // while drawing.
+    static constexpr int kMaxScaledSide = 2048;
+
     explicit TextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
@@ -40,10 +50,11 @@ class TextureCache {
     // A region (image pixels, y from the top) scaled with nearest-neighbour sampling to
     // width x height, mirrored left to right if asked. With borders it is a nine-slice
     // frame: the source borders (image pixels) become the target borders (pixels) and the
-    // edges and the middle stretch between them.
+    // edges and the middle stretch between them. With a window, only that part of the scaled
+    // copy is made (pixels from its top-left), for copies larger than kMaxScaledSide.
     SDL_Texture* Scaled(const std::shared_ptr<const PixelImage>& image, int x, int y, int w, int h,
                         int width, int height, bool mirrored, Slices source = {},
-                        Slices target = {});
+                        Slices target = {}, ScaledWindow window = {});
 
     // Once per drawn frame: frees textures of images nobody holds any more and pre-scaled
     // textures not drawn for a while.
@@ -63,6 +74,7 @@ class TextureCache {
         int x, y, w, h, width, height;
         bool mirrored;
         Slices source, target;
+        ScaledWindow window;
         bool operator==(const ScaledKey&) const = default;
     };
     struct ScaledHash {

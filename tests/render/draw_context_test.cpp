@@ -74,6 +74,24 @@ TEST(DrawContext, PrescaledCopiesMatchScaledOnes) {
     EXPECT_EQ(Differences(scaled, prescaled), 0);
 }
 
+// Copies larger than the pre-scaling limit (the field at full zoom) are cut to the part that
+// reaches the target: the same pixels as SDL scaling the whole copy.
+TEST(DrawContext, CopiesBeyondThePrescaleLimitShowTheSamePixels) {
+    auto image = Pattern(40, 30);
+    const float side = TextureCache::kMaxScaledSide + 400;  // 60+ target pixels per texel
+    const float k = side / 40;
+    for (bool mirrored : {false, true}) {
+        auto [scaled, prescaled] = BothWays([&](DrawContext& ctx) {
+            ctx.CopyImage(image, 0, 0, 40, 30, -k * 17, -k * 12, side, k * 30, Color::White(),
+                          mirrored);
+            // A region of the image, mostly above the target.
+            ctx.CopyImage(image, 5, 3, 30, 20, -k * 2, -k * 19, k * 30, k * 20, Color::White(),
+                          mirrored);
+        });
+        EXPECT_EQ(Differences(scaled, prescaled), 0) << mirrored;
+    }
+}
+
 TEST(DrawContext, PrescaledNineSliceMatchesNineCopies) {
     auto image = Pattern(6, 6);
     Slices source{2, 1, 2, 1};
