@@ -143,9 +143,31 @@ class Connection : public std::enable_shared_from_this<Connection> {
     void ReadRequest() {
         // One deadline for the whole request, however slowly its bytes trickle in.
         stream_.expires_after(std::chrono::seconds(server_.options.requestSeconds));
-        http::async_read(
-            stream_, buffer_, *parser_,
-            [self = shared_from_this()](beast::error_code ec, size_t) { self->OnRequest(ec); });
+        http::async_read_header(stream_, buffer_, *parser_,
+                                [self = shared_from_this()](beast::error_code ec, size_t) {
+                                    if (ec) return self->OnRequest(ec);
+                                    self->ReadBody();
+                                });
+    }
+
+    void ReadBody() {
+        auto readBody = [self = shared_from_this()] {
+            http::async_read(self->stream_, self->buffer_, *self->parser_,
+                             [self](beast::error_code ec, size_t) { self->OnRequest(ec); });
+        };
+        // A client that asks first (curl does, for larger bodies) waits for this before it
+        // sends the body.
+        auto expect = parser_->get().find(http::field::expect);
+        if (parser_->is_done() || expect == parser_->get().end() ||
+            !beast::iequals(expect->value(), "100-continue")) {
+            return readBody();
+        }
+        static const std::string kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+        asio::async_write(stream_, asio::buffer(kContinue),
+                          [self = shared_from_this(), readBody](beast::error_code ec, size_t) {
+                              if (ec) return self->Close();
+                              readBody();
+                          });
     }
 
     void OnRequest(beast::error_code ec) {

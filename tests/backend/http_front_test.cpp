@@ -149,6 +149,19 @@ TEST_P(HttpFrontTest, FalseBodyLengthsGiveNoWaitAndNoHold) {
     EXPECT_TRUE(shortBody.ClosedWithin(5));
 }
 
+TEST_P(HttpFrontTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOn) {
+    RawConnection raw(port_);
+    const std::string body =
+        Json{{"titleId", kTitle}, {"customId", "patient"}, {"createAccount", true}}.dump();
+    raw.Send(
+        "POST /v1/LoginWithCustomId HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+        "Expect: 100-continue\r\nContent-Length: " +
+        std::to_string(body.size()) + "\r\n\r\n");
+    EXPECT_EQ(raw.ReadUntilClosed(0.5), "HTTP/1.1 100 Continue\r\n\r\n");
+    raw.Send(body);
+    EXPECT_NE(raw.ReadUntilClosed(0.5).find("HTTP/1.1 200 OK"), std::string::npos);
+}
+
 TEST_P(HttpFrontTest, StopEndsPromptlyWithSlowClientsAndAnswersRequestsUnderWay) {
     LoginAnswer a = Login("stopping");
     std::vector<std::unique_ptr<RawConnection>> slow;
