@@ -79,16 +79,18 @@ struct HttpServer::Impl {
     Log log;
     std::function<void()> health;
 
-    asio::io_context io{kNetworkThreads};
-    tcp::acceptor acceptor;
-    asio::thread_pool workers;
+    // Before io: connections still waiting when io goes unregister themselves as it is
+    // destroyed.
     std::atomic<size_t> open{0};
+    std::mutex connectionsMutex;
+    std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
     std::atomic<bool> stopping{false};
     std::atomic<bool> runEntered{false};
     std::atomic<bool> runDone{false};
 
-    std::mutex connectionsMutex;
-    std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
+    asio::io_context io{kNetworkThreads};
+    tcp::acceptor acceptor;
+    asio::thread_pool workers;
 };
 
 // One client connection: waits for a request to begin (idle limit), reads all of it under one
@@ -208,7 +210,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
         // guard keeps Run going meanwhile, although no socket is waited on.
         asio::post(server_.workers,
                    [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
-                       self->Answer();
+                       try {
+                           self->Answer();
+                       } catch (...) {
+                           // Out of memory, mostly; the dispatcher catches the rest.
+                           self->status_ = 500;
+                           self->body_ = ErrorBody(ErrorCode::InternalError, "internal error");
+                       }
                        asio::post(self->stream_.get_executor(), [self] { self->Write(); });
                    });
     }
