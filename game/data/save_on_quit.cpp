@@ -1,9 +1,22 @@
 #include "game/data/save_on_quit.h"
 
+#include <memory>
+#include <vector>
+
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
 
 namespace pk::game {
+namespace {
+
+// Clients given up at exit: destroying one would wait for its calls, so they stay, reachable,
+// until the process ends.
+std::vector<std::unique_ptr<backend::Client>>& AbandonedClients() {
+    static auto* clients = new std::vector<std::unique_ptr<backend::Client>>;
+    return *clients;
+}
+
+}  // namespace
 
 bool SavePendingBeforeQuit(DataController& data, const std::function<void()>& frame,
                            std::chrono::milliseconds limit) {
@@ -27,7 +40,7 @@ bool SavePendingBeforeQuit(DataController& data, const std::function<void()>& fr
     // Its calls under way would hold the exit for as long as their own time-outs.
     if (data.backend && (data.dataSaveOnItsWay() || data.goldSaveOnItsWay())) {
         data.backend->Abandon();
-        (void)data.backend.release();
+        AbandonedClients().push_back(std::move(data.backend));
     }
     return false;
 }
