@@ -52,6 +52,27 @@ TEST_P(SaveTest, ANewPlayersDataIsWrittenOnceALittleMoreThanFiveSecondsLater) {
     EXPECT_EQ(log_.Count("Save Data"), 1) << "nothing more to save";
 }
 
+TEST_P(SaveTest, APausedOrSpedUpBattleNeitherHoldsTheSaveBackNorHurriesIt) {
+    NewPlayer("saves-scaled");
+    data_->SaveData();
+    AwaitAnswers();
+    int saves = log_.Count("Save Data");
+    for (float scale : {0.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        engine_->time.timeScale = scale;
+        data_->StageProgress.Value = std::to_string(scale);
+        ++data_->saveDataCount;
+        StepFor(4.9f);
+        EXPECT_FALSE(data_->dataSaveOnItsWay());
+        EXPECT_EQ(log_.Count("Save Data"), saves);
+        StepFor(0.2f);
+        AwaitAnswers();
+        EXPECT_EQ(log_.Count("Save Data"), ++saves);
+        EXPECT_EQ(data_->saveDataCount, 0);
+    }
+    engine_->time.timeScale = 1;
+}
+
 TEST_P(SaveTest, TwoChangesThreeSecondsApartGoOutInOneSave) {
     NewPlayer("saves-two");
     data_->SaveData();
