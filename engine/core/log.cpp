@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 
@@ -9,9 +10,14 @@ namespace pk::log {
 namespace {
 
 struct Sinks {
+    Sinks() {
+        const char* wanted = std::getenv("PIXELKEEP_LOG");
+        showDebug = wanted && std::string_view(wanted) == "debug";
+    }
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool toStderr = true;
+    bool showDebug = false;
     Capture capture;
 };
 
@@ -24,6 +30,8 @@ Sinks& GetSinks() {
 
 const char* LevelName(Level level) {
     switch (level) {
+        case Level::Debug:
+            return "debug";
         case Level::Info:
             return "info";
         case Level::Warning:
@@ -37,6 +45,10 @@ const char* LevelName(Level level) {
 void Write(Level level, std::string_view line) {
     Sinks& s = GetSinks();
     std::lock_guard lock(s.mutex);
+    if (level == Level::Debug && !s.showDebug) {
+        if (s.capture) s.capture(level, line);
+        return;
+    }
     if (s.toStderr) {
         std::fprintf(stderr, "%s: %.*s\n", LevelName(level), static_cast<int>(line.size()),
                      line.data());
@@ -54,6 +66,9 @@ void Write(Level level, std::string_view line) {
     if (s.capture) s.capture(level, line);
 }
 
+void Debug(std::string_view line) {
+    Write(Level::Debug, line);
+}
 void Info(std::string_view line) {
     Write(Level::Info, line);
 }
@@ -75,6 +90,12 @@ void SetStderr(bool on) {
     Sinks& s = GetSinks();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void SetShowDebug(bool on) {
+    Sinks& s = GetSinks();
+    std::lock_guard lock(s.mutex);
+    s.showDebug = on;
 }
 
 Capture SetCapture(Capture capture) {

@@ -27,6 +27,13 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+bool NoDisplay(const std::string& why, std::string* error) {
+    std::string message =
+        "no display could be opened (" + why + "); to run without a window, use --headless";
+    if (error) *error = message;
+    return false;
+}
+
 // Whether the renderer is SDL's OpenGL one over a driver that draws in software (llvmpipe,
 // softpipe, swrast): the context the renderer made is current, so its name can be asked.
 bool DrawsGlOnTheProcessor(SDL_Renderer* renderer) {
@@ -87,8 +94,15 @@ bool App::Open(std::string* error) {
         sdl_ = SDL_CreateSoftwareRenderer(surface_);
         if (!sdl_) return fail("cannot make the software renderer");
     } else {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("cannot start SDL video");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError(), error);
         videoInit_ = true;
+        // Without a display SDL falls back to drawing nowhere; only a driver asked for by name
+        // (the tests' dummy one) may do that.
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+            !(asked && driver == asked))
+            return NoDisplay("SDL found only its \"" + driver + "\" video driver", error);
         window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                    SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

@@ -143,7 +143,7 @@ void CameraController::MoveLimit() {
     float size = inGameCamera->orthographicSize;
     screenY = size;
     screenX = screen.y > 0 ? size * screen.x / screen.y : 0;
-    log::Info(fmt::format("x{}   y{}", screenX, screenY));
+    log::Debug(fmt::format("x{}   y{}", screenX, screenY));
 
     Bounds b = LimitsFor(size, mapSize, screen.y > 0 ? screen.x / screen.y : 0);
     Vec2 pos = gameObject()->position();

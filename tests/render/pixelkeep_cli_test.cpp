@@ -30,9 +30,10 @@ class PixelkeepProgram : public ::testing::Test {
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    ProgramRun Pixelkeep(const std::string& args) {
-        std::string command = "PIXELKEEP_DATA_DIR='" + (dir / "data").string() + "' '" +
-                              PK_PIXELKEEP_PATH + "' " + args + " 2>&1";
+    // prefix: a command the program runs under (env, timeout).
+    ProgramRun Pixelkeep(const std::string& args, const std::string& prefix = "") {
+        std::string command = "PIXELKEEP_DATA_DIR='" + (dir / "data").string() + "' " + prefix +
+                              " '" + PK_PIXELKEEP_PATH + "' " + args + " 2>&1";
         ProgramRun run{-1, {}};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return run;
@@ -88,6 +89,16 @@ TEST_F(PixelkeepProgram, BadArgumentsAreRefusedWithAMessage) {
         EXPECT_NE(run.exitCode, 0) << c.args;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << c.args << ": " << run.output;
     }
+}
+
+// Started where there is no display, the game says so and ends instead of running unseen.
+TEST_F(PixelkeepProgram, WithoutADisplayItSaysSoAndSuggestsHeadless) {
+    ProgramRun run = Pixelkeep("--scene InGame",
+                               "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 30");
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.exitCode, 124) << "still running after 30 s";
+    EXPECT_NE(run.output.find("no display could be opened"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
 }
 
 TEST_F(PixelkeepProgram, UnwritableScreenshotFailsTheRun) {

@@ -1,0 +1,52 @@
+// Log levels: debug lines reach a capture always, the file and standard error only when asked.
+#include "engine/core/log.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace pk {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(Log, DebugLinesAreWrittenOnlyWhenAskedForAndAlwaysCaptured) {
+    auto path = std::filesystem::temp_directory_path() /
+                ("pk-log-test-" + std::to_string(getpid()) + ".log");
+    std::filesystem::remove(path);
+    log::SetStderr(false);
+    std::vector<std::pair<log::Level, std::string>> captured;
+    log::Capture previous = log::SetCapture(
+        [&](log::Level level, std::string_view line) { captured.emplace_back(level, line); });
+    log::SetFile(path.string());
+
+    log::SetShowDebug(false);
+    log::Debug("x1   y2");
+    log::Info("shown by default");
+    log::SetShowDebug(true);
+    log::Debug("asked for");
+    log::SetShowDebug(false);
+    log::SetFile("");
+
+    std::string file = ReadAll(path);
+    EXPECT_EQ(file.find("x1   y2"), std::string::npos) << file;
+    EXPECT_NE(file.find("info: shown by default"), std::string::npos) << file;
+    EXPECT_NE(file.find("debug: asked for"), std::string::npos) << file;
+    ASSERT_EQ(captured.size(), 3u);
+    EXPECT_EQ(captured[0], std::make_pair(log::Level::Debug, std::string("x1   y2")));
+    EXPECT_EQ(captured[1].first, log::Level::Info);
+    log::SetCapture(previous);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
+}  // namespace pk
