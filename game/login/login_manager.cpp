@@ -50,19 +50,27 @@ void LoginManager::Start() {
 }
 
 void LoginManager::CheckUpdate() {
+    CheckUpdateThen(&LoginManager::Login);
+}
+
+void LoginManager::CheckUpdateAsGuest() {
+    CheckUpdateThen(&LoginManager::OnCustomSignInButton);
+}
+
+void LoginManager::CheckUpdateThen(void (LoginManager::*login)()) {
     log::Info("CheckUpdate");
     if (!IsAndroid()) {
-        Login();
+        (this->*login)();
         return;
     }
     log::Info("StartCheckCoruotine");
-    CheckForUpdate();
+    CheckForUpdate(login);
 }
 
-void LoginManager::CheckForUpdate() {
+void LoginManager::CheckForUpdate(void (LoginManager::*login)()) {
     log::Info("StartCheckUpdate");
     Ref<LoginManager> self = this;
-    auto answered = [self](bool succeeded, const platform::AppUpdateInfo* info) {
+    auto answered = [self, login](bool succeeded, const platform::AppUpdateInfo* info) {
         if (!self) return;
         if (!succeeded || !info) {
             log::Info("CheckFailed");
@@ -80,7 +88,7 @@ void LoginManager::CheckForUpdate() {
             self->StartImmediateUpdate(*info, options);
             return;
         }
-        self->Login();
+        (self.get()->*login)();
     };
     if (!appUpdateManager) {
         answered(false, nullptr);

@@ -4,9 +4,9 @@
 // update check first, which starts the login only when no update is offered; elsewhere the
 // login at once. Android signs in through the games sign-in service and logs in to the backend
 // with its server authorisation code (or, from the guest control, with the device
-// identifier); a desktop logs in with its custom identifier; an iPhone does nothing. A
-// successful login stores the account in the data controller, asks the store to refresh its
-// products and either opens the display-name panel (a new account) or enters the lobby.
+// identifier, after the same update check); a desktop logs in with its custom identifier; an iPhone
+// does nothing. A successful login stores the account in the data controller, asks the store to
+// refresh its products and either opens the display-name panel (a new account) or enters the lobby.
 //
 // Failures leave the screen ready for another press, with the reason on the status line; a
 // refused name shows a floating message and keeps the panel open. Nothing is retried by
@@ -55,9 +55,12 @@ class LoginManager : public Component {
 
     // The start control.
     void CheckUpdate();
+    // The guest control (Android): the same update check, then the device identifier login.
+    // No login on a phone skips the check, or an old version could still sign in.
+    void CheckUpdateAsGuest();
     void Login();
     void OnGoogleSignInButton();
-    // The guest control on Android; the desktop's login.
+    // The device identifier login on Android; the desktop's login.
     void OnCustomSignInButton();
     // The display-name panel's confirm control.
     void SetUserName();
@@ -69,7 +72,8 @@ class LoginManager : public Component {
     void Start() override;
 
   private:
-    void CheckForUpdate();
+    void CheckUpdateThen(void (LoginManager::*login)());
+    void CheckForUpdate(void (LoginManager::*login)());
     void StartImmediateUpdate(const platform::AppUpdateInfo& info,
                               const platform::AppUpdateOptions& options);
     void ShowFloatingText(const std::string& message);

@@ -261,7 +261,7 @@ LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
     };
     parts.startButton->onClick.AddListener(click(&LoginManager::CheckUpdate));
     if (parts.guestButton)
-        parts.guestButton->onClick.AddListener(click(&LoginManager::OnCustomSignInButton));
+        parts.guestButton->onClick.AddListener(click(&LoginManager::CheckUpdateAsGuest));
     parts.confirmButton->onClick.AddListener(click(&LoginManager::SetUserName));
     // Return in the name field confirms too.
     parts.inputField->onSubmit.AddListener([target](const std::string&) {

@@ -52,8 +52,10 @@ const PathCase kPaths[] = {
      false, 1, 0, 0, 0, "", LoginManager::kConnectionErrorText, false},
     {"android, games sign-in refused", Platform::Android, Script::NoUpdate, kNoKey, false, 1, 0, 1,
      0, LoginManager::kGoogleFailedText, nullptr, false},
-    {"android, guest: device identifier", Platform::Android, Script::NoUpdate, testing::kGamesKey,
-     true, 0, 0, 0, 1, "", nullptr, true},
+    {"android, guest, no update: device identifier", Platform::Android, Script::NoUpdate,
+     testing::kGamesKey, true, 1, 0, 0, 1, "", nullptr, true},
+    {"android, guest, update offered", Platform::Android, Script::UpdateOffered, testing::kGamesKey,
+     true, 1, 1, 0, 0, "", LoginManager::kConnectionErrorText, false},
 };
 
 TEST_F(LoginPaths, EachPlatformPathThroughTheStandIns) {
