@@ -1,0 +1,126 @@
+// A player's round trip through the real game: the login screen's start control, the lobby
+// entry, a level-up in the lobby, closing the game right after it, and a new run that finds
+// everything as it was. On the embedded backend and on a pixelkeep-server.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <thread>
+
+#include "engine/ui/button.h"
+#include "game/data/save_on_quit.h"
+#include "game/scenes/game_scenes.h"
+#include "game/scenes/lobby_scene.h"
+#include "game/scenes/login_scene.h"
+#include "game/shell/scene_loader.h"
+#include "tests/data/data_fixture.h"
+
+namespace pk::game::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ComeBackTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    void SetUp() override {
+        // The embedded backend's file lives in the data folder: this test's own.
+        setenv("XDG_DATA_HOME", folder_.Path("").c_str(), 1);
+        if (GetParam() == "server") {
+            server_ = std::make_unique<ServerProcess>(folder_.Path("server.sqlite"));
+            ASSERT_TRUE(server_->running());
+        }
+    }
+
+    // One run of the game up to the lobby; false when it does not get there.
+    bool StartGame() {
+        engine_.reset();
+        engine_ = std::make_unique<Engine>();
+        LaunchOptions launch;
+        launch.server = server_ ? server_->url() : "";
+        launch.account = "come-back-player";
+        RegisterGameScenes(*engine_, launch);
+        engine_->scenes.LoadScene(kLoginSceneName);
+        Button* start = nullptr;
+        if (!StepUntil([&] {
+                GameObject* o = engine_->Find("Start Button");
+                start = o ? o->GetComponent<Button>() : nullptr;
+                return start != nullptr;
+            }))
+            return false;
+        start->Press();
+        return StepUntil([&] {
+            SceneLoader* loader = SceneLoader::Instance();
+            return engine_->scenes.activeSceneName() == kLobbySceneName && loader &&
+                   !loader->changing();
+        });
+    }
+    bool StepUntil(const std::function<bool()>& done) {
+        auto end = std::chrono::steady_clock::now() + 30s;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            Step();
+        }
+        return true;
+    }
+    void Step() {
+        engine_->Step(1.0f / 60);
+        std::this_thread::sleep_for(1ms);
+    }
+    // The name a new account is asked for, given beforehand.
+    void NameTheAccount() {
+        Engine engine;
+        auto client = MakeBackendClient(engine.mainThread, server_ ? server_->url() : "");
+        bool done = false;
+        backend::LoginWithCustomIdRequest login;
+        login.customId = "come-back-player";
+        client->LoginWithCustomId(
+            login,
+            [&](const backend::LoginAnswer&) {
+                client->UpdateDisplayName(
+                    {"돌아온기사"}, [&](const auto&) { done = true; },
+                    [&](const backend::Error& e) { ADD_FAILURE() << e.Report(), done = true; });
+            },
+            [&](const backend::Error& e) { ADD_FAILURE() << e.Report(), done = true; });
+        auto end = std::chrono::steady_clock::now() + 20s;
+        while (!done && std::chrono::steady_clock::now() < end) {
+            engine.mainThread.Drain();
+            std::this_thread::sleep_for(1ms);
+        }
+    }
+
+    TempFolder folder_;
+    std::unique_ptr<ServerProcess> server_;
+    std::unique_ptr<Engine> engine_;
+    LogLines log_;
+};
+PK_DATA_SUITE(ComeBackTest);
+
+TEST_P(ComeBackTest, ALevelUpJustBeforeQuittingIsThereInTheNextRun) {
+    NameTheAccount();
+    ASSERT_TRUE(StartGame());
+    DataController* data = DataController::Instance.get();
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->userName, "돌아온기사");
+    ASSERT_EQ(data->HeroDictionary.size(), 4u) << "a new player's units";
+    // Let the first deferred save write the new player's data, then earn and spend gold.
+    ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
+    data->gold = 2000;
+    data->SaveGold();
+    ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
+    data->UnitLevelUp(3, {});
+    data->StageProgress = {"2", "311.5"};
+    ++data->saveDataCount;
+    // The window is closed at once: nothing has been written yet.
+    ASSERT_TRUE(data->HasPendingSaves());
+    EXPECT_TRUE(SavePendingBeforeQuit(*data, [&] { Step(); }));
+
+    ASSERT_TRUE(StartGame());
+    data = DataController::Instance.get();
+    EXPECT_EQ(data->HeroDictionary["3"], (HeroRecord{0, 2, 0}));
+    EXPECT_EQ(data->gold, 2000 - DataController::LevelUpPrice(0, 1));
+    EXPECT_EQ(data->StageProgress, (KeyValuePair{"2", "311.5"}));
+    EXPECT_EQ(data->saveDataCount, 0);
+}
+
+}  // namespace
+}  // namespace pk::game::test
