@@ -8,6 +8,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
+#include "game/battle/game_over_panel.h"
+#include "game/battle/in_game_controller.h"
 #include "game/data/desktop_store.h"
 #include "game/data/iap_manager.h"
 #include "game/data/random_box_ui.h"
@@ -86,25 +88,30 @@ class GameRun {
     LogLines log;
 };
 
+// A test's own settings, whatever the shell holds; gone again however the test ends.
+class PlayerSettings {
+  public:
+    PlayerSettings(const std::string& dataDir, const std::string& keyFile) {
+        setenv("PIXELKEEP_DATA_DIR", dataDir.c_str(), 1);
+        if (keyFile.empty())
+            unsetenv(kTestStoreKeyVariable);
+        else
+            setenv(kTestStoreKeyVariable, keyFile.c_str(), 1);
+        for (const char* name : {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",
+                                 "PIXELKEEP_ACCOUNT", "PIXELKEEP_STARTING_BALANCES"})
+            unsetenv(name);
+    }
+    ~PlayerSettings() {
+        unsetenv(kTestStoreKeyVariable);
+        unsetenv("PIXELKEEP_DATA_DIR");
+    }
+};
+
 TEST(PlayerFlow, BuyCrystalsOpenABoxAndFindItAllAtTheNextStart) {
     TempFolder folder;
     std::string keyFile = folder.Path("test-store-key.pem");
     TempFolder::Write(keyFile, StoreKeys().privateKeyPem);
-    // This test's own settings, whatever the shell holds; gone again however the test ends.
-    struct Settings {
-        Settings(const std::string& dataDir, const std::string& keyFile) {
-            setenv("PIXELKEEP_DATA_DIR", dataDir.c_str(), 1);
-            setenv(kTestStoreKeyVariable, keyFile.c_str(), 1);
-            for (const char* name :
-                 {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",
-                  "PIXELKEEP_ACCOUNT", "PIXELKEEP_STARTING_BALANCES"})
-                unsetenv(name);
-        }
-        ~Settings() {
-            unsetenv(kTestStoreKeyVariable);
-            unsetenv("PIXELKEEP_DATA_DIR");
-        }
-    } settings(folder.path().string(), keyFile);
+    PlayerSettings settings(folder.path().string(), keyFile);
 
     std::vector<std::pair<std::string, HeroRecord>> units;
     {
@@ -157,6 +164,45 @@ TEST(PlayerFlow, BuyCrystalsOpenABoxAndFindItAllAtTheNextStart) {
         // No purchase was left pending in the store.
         EXPECT_EQ(TempFolder::Read(folder.Path("test-store-purchases.json")), "[]");
     }
+}
+
+TEST(PlayerFlow, AClearedBattlePaysAndItsRewardRevealLeadsBackToTheLobby) {
+    TempFolder folder;
+    PlayerSettings settings(folder.path().string(), "");
+    GameRun game(folder);
+    ASSERT_TRUE(game.EnterLobby());
+    DataController& data = game.data();
+    size_t copies = 0;
+    for (const auto& entry : data.HeroDictionary)
+        copies += 1 + size_t(entry.second[2]);
+
+    data.StartButton(0);
+    ASSERT_TRUE(game.Until([&] {
+        SceneLoader* loader = game.engine->FindObjectOfType<SceneLoader>(true);
+        return game.engine->scenes.activeSceneName() == "InGame" && loader && !loader->changing();
+    }));
+    InGameController& battle = *InGameController::Instance;
+    battle.time = 600;
+    battle.GameOver();
+    GameObject* panel = battle.gameOverPanel.get();
+    ASSERT_TRUE(panel && panel->activeInHierarchy());
+    int reward = battle.gameOver->gold;
+
+    ASSERT_TRUE(game.Press("Lobby Button", panel));
+    RandomBoxUI* reveal = game.engine->FindObjectOfType<RandomBoxUI>();
+    ASSERT_NE(reveal, nullptr) << "a clear shows its unit reward";
+    EXPECT_EQ(game.engine->scenes.activeSceneName(), "InGame");
+    game.Frames(70);
+    ASSERT_NE(reveal->figure(), nullptr);
+    ASSERT_TRUE(game.Press("Close Button", reveal->gameObject()));
+    ASSERT_TRUE(game.Until([&] { return game.InLobby(); }));
+    EXPECT_EQ(data.gold, reward);
+    EXPECT_TRUE(game.Until([&] { return data.crystal == 10; })) << "ten minutes, ten crystals";
+    EXPECT_EQ(data.StageProgress, (KeyValuePair{"1", "0"}));
+    size_t copiesAfter = 0;
+    for (const auto& entry : data.HeroDictionary)
+        copiesAfter += 1 + size_t(entry.second[2]);
+    EXPECT_EQ(copiesAfter, copies + 1);
 }
 
 }  // namespace
