@@ -4,6 +4,7 @@
 //   pixelkeep-sim --stage 0 --seeds 20
 //   pixelkeep-sim --stage 9 --formation 1:2:10,3:2:10,4:2:10,6:2:10 --seeds 20
 //   pixelkeep-sim --stress --seed 1
+//   pixelkeep-sim --campaign [--seed 1] [--battles 200]
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
+#include "apps/sim/campaign.h"
 #include "apps/sim/deploy_policy.h"
 #include "backend/client/embedded_transport.h"
 #include "engine/core/engine.h"
@@ -41,6 +43,9 @@ struct SimOptions {
     float stressSeconds = 60;
     std::string contentDir;
     bool verbose = false;
+    bool campaign = false;
+    int battles = 200;
+    int untilStage = -1;
 };
 
 struct BattleReport {
@@ -123,7 +128,23 @@ BattleReport RunBattle(const SimOptions& o, uint64_t seed) {
     return r;
 }
 
+int RunCareer(const SimOptions& o) {
+    CampaignOptions c;
+    c.seed = o.seed >= 0 ? uint64_t(o.seed) : 1;
+    c.maxBattles = o.battles;
+    c.untilStage = o.untilStage;
+    c.contentDir = o.contentDir;
+    CampaignSummary summary = RunCampaign(c, [](const nlohmann::ordered_json& line) {
+        std::printf("%s\n", line.dump().c_str());
+        std::fflush(stdout);
+    });
+    std::printf("%s\n", summary.ToJson().dump().c_str());
+    if (!summary.ok) std::fprintf(stderr, "pixelkeep-sim: %s\n", summary.error.c_str());
+    return summary.ok ? 0 : 1;
+}
+
 int Run(const SimOptions& o) {
+    if (o.campaign) return RunCareer(o);
     // Refuse bad input before any battle, with a message that says what is wrong.
     std::string error;
     TitleData title;
@@ -228,6 +249,13 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(1.0f, 600.0f));
     app.add_option("--content", o.contentDir, "folder holding title-data.json");
     app.add_flag("--verbose", o.verbose, "show the game's log on standard error");
+    app.add_flag("--campaign", o.campaign,
+                 "a new player's career: battles, payouts and spending until the last stage is "
+                 "first cleared (--seed picks the career)");
+    app.add_option("--battles", o.battles, "campaign: at most this many battles")
+        ->check(CLI::Range(1, 10000));
+    app.add_option("--until-stage", o.untilStage, "campaign: stop once this stage is first cleared")
+        ->check(CLI::NonNegativeNumber);
     CLI11_PARSE(app, argc, argv);
     pk::log::SetStderr(o.verbose);
     return pk::game::Run(o);

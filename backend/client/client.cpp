@@ -85,8 +85,23 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
             });
         }
     };
+    auto counted = [this, done = std::move(done)](Reply reply) {
+        done(std::move(reply));
+        std::lock_guard lock(answersMutex_);
+        --unanswered_;
+        answered_.notify_all();
+    };
+    {
+        std::lock_guard lock(answersMutex_);
+        ++unanswered_;
+    }
     transport_->Send(std::string(path), isLogin ? std::string() : SessionToken(),
-                     ToJson(request).dump(), std::move(done));
+                     ToJson(request).dump(), std::move(counted));
+}
+
+bool Client::WaitForAnswers(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(answersMutex_);
+    return answered_.wait_for(lock, timeout, [this] { return unanswered_ == 0; });
 }
 
 void Client::LoginWithCustomId(LoginWithCustomIdRequest request,

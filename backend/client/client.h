@@ -18,6 +18,8 @@
 // the backend's code (ErrorCode::NameNotAvailable = 1058, InvalidParameters = 1000, ...); a
 // call that gets no answer in time fails with ConnectionFailed. Handlers may start new calls.
 // Destroying the client waits for calls under way; calls not yet started fail with an error.
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -86,6 +88,12 @@ class Client {
     // handler was queued).
     bool LoggedIn() const;
 
+    // Blocks until every call sent so far has had its handler queued for the main thread, or
+    // until the timeout (false). For a program that plays faster than real time (the
+    // simulator): waiting here before each frame lands every answer in the frame after its
+    // call, whatever the machine's speed, so a run repeats exactly.
+    bool WaitForAnswers(std::chrono::milliseconds timeout);
+
   private:
     template <class Answer, class Request>
     void Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
@@ -98,6 +106,9 @@ class Client {
     std::string titleId_;
     mutable std::mutex mutex_;
     std::string sessionToken_;
+    std::mutex answersMutex_;
+    std::condition_variable answered_;
+    int unanswered_ = 0;
     bool abandoned_ = false;
     std::unique_ptr<Transport> transport_;  // last: it stops before the rest goes
 };

@@ -170,6 +170,35 @@ TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
     fs::remove_all(dir);
 }
 
+TEST(EmbeddedClient, WaitForAnswersHoldsUntilEveryCallIsAnswered) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    MainThreadQueue queue;
+    auto client =
+        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    EXPECT_TRUE(client->WaitForAnswers(0ms)) << "nothing asked, nothing to wait for";
+    int answers = 0;
+    LoginWithCustomIdRequest request;
+    request.customId = "waiting";
+    client->LoginWithCustomId(
+        request, [&](const LoginAnswer&) { ++answers; }, nullptr);
+    ASSERT_TRUE(client->WaitForAnswers(10s));
+    // The answer is queued, not run: the next drain runs it, and nothing more is needed.
+    EXPECT_EQ(answers, 0);
+    EXPECT_EQ(queue.Drain(), 1);
+    EXPECT_EQ(answers, 1);
+    // Calls after the login, failed ones included, are counted alike.
+    for (int i = 0; i < 5; ++i)
+        client->GetInventory(
+            {}, [&](const GetInventoryAnswer&) { ++answers; }, nullptr);
+    client->SubtractCurrency({"GD", 1'000'000}, nullptr, [&](const Error&) { ++answers; });
+    ASSERT_TRUE(client->WaitForAnswers(10s));
+    EXPECT_EQ(queue.Drain(), 6);
+    EXPECT_EQ(answers, 7);
+    client.reset();
+    fs::remove_all(dir);
+}
+
 TEST(EmbeddedClient, AnUnusableDatabaseFailsEveryCallWithAReason) {
     MainThreadQueue queue;
     // A folder where the database file should be.
