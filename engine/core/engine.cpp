@@ -37,7 +37,10 @@ void Collect(GameObject* root, std::vector<GameObject*>& out) {
 }  // namespace
 
 Engine::Engine(EngineConfig config)
-    : random(config.seed), prefs(std::move(config.prefsPath)), scenes(*this) {
+    : random(config.seed),
+      effectsRandom(config.seed ^ 0x5eed0ffec75ull),
+      prefs(std::move(config.prefsPath)),
+      scenes(*this) {
     assert(!gCurrent && "only one Engine may exist at a time");
     gCurrent = this;
 }
@@ -139,13 +142,21 @@ void Engine::Birth(GameObject* root) {
         if (!o->dead_ && o->activeInHierarchy()) Awaken(o);
 }
 
+template <class F>
+void Engine::CallHook(Component* c, F hook) {
+    GameObject* o = c->gameObject_;
+    ++o->hooksRunning_;
+    hook();
+    --o->hooksRunning_;
+}
+
 void Engine::OnComponentAttached(Component* c) {
     GameObject* o = c->gameObject_;
     if (!o->born_) return;  // registered when its builder finishes
     components_.push_back(c);
     if (!o->dead_ && o->activeInHierarchy()) {
         c->awoken_ = true;
-        c->Awake();
+        CallHook(c, [c] { c->Awake(); });
         if (c->enabled_ && !c->destroyPending_ && o->activeInHierarchy()) CallEnable(c);
     }
 }
@@ -157,7 +168,7 @@ void Engine::Awaken(GameObject* object) {
         if (c->destroyPending_) continue;
         if (!c->awoken_) {
             c->awoken_ = true;
-            c->Awake();
+            CallHook(c, [c] { c->Awake(); });
         }
         if (c->enabled_ && !object->dead_ && object->activeInHierarchy()) CallEnable(c);
     }
@@ -190,14 +201,14 @@ void Engine::CallEnable(Component* c) {
             active_[k].push_back(c);
         }
     }
-    c->OnEnable();
+    CallHook(c, [c] { c->OnEnable(); });
 }
 
 void Engine::CallDisable(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
     activeDirty_ = true;
-    c->OnDisable();
+    CallHook(c, [c] { c->OnDisable(); });
 }
 
 void Engine::Destroy(GameObject* object, float delay) {
@@ -247,8 +258,22 @@ void Engine::DestroyNow(GameObject* object) {
     needsCompact_ = true;
 }
 
+bool Engine::HooksRunningIn(const GameObject* object) {
+    if (object->hooksRunning_ > 0) return true;
+    for (const GameObject* child : object->children_)
+        if (HooksRunningIn(child)) return true;
+    return false;
+}
+
 void Engine::DestroyImmediate(GameObject* object) {
     if (!object || object->dead_) return;
+    if (HooksRunningIn(object)) {
+        // Freeing it now would pull the running hook's object from under it.
+        log::Error("DestroyImmediate(\"" + object->name +
+                   "\") refused inside its own hooks; it is destroyed at the end of the frame");
+        Destroy(object);
+        return;
+    }
     DestroyNow(object);
 }
 
@@ -425,10 +450,10 @@ void Engine::RunHook(int list, Hook hook) {
         if (!Runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
-            c->Start();
+            CallHook(c, [c] { c->Start(); });
             if (!Runnable(c)) continue;
         }
-        hook(c);
+        CallHook(c, [c, &hook] { hook(c); });
     }
 }
 
@@ -448,7 +473,7 @@ void Engine::RunStarts() {
         Component* c = unstarted_[i];
         if (c->started_ || c->gameObject_->dead_ || !Runnable(c)) continue;
         c->started_ = true;
-        c->Start();
+        CallHook(c, [c] { c->Start(); });
     }
     unstarted_.clear();  // the ones not runnable come back when they are enabled again
 }

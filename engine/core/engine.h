@@ -54,7 +54,10 @@ class Engine {
     static Engine* TryGet();
 
     Time time;
+    // What decides the game (waves, cards, rewards). Anything that only looks (a flicker, a
+    // puff) draws from effectsRandom instead, so a battle's outcome never depends on its effects.
     Random random;
+    Random effectsRandom;
     Prefs prefs;
     Input input;
     Tweens tweens;
@@ -77,7 +80,8 @@ class Engine {
     // Children go with their parent.
     void Destroy(GameObject* object, float delay = 0);
     void Destroy(Component* component);
-    // Destroys now, hooks included. Not while the object's own hooks are running.
+    // Destroys now, hooks included. Asked while the object's own hooks (or a child's) are
+    // running, it logs an error and destroys at the end of the frame instead.
     void DestroyImmediate(GameObject* object);
     void DontDestroyOnLoad(GameObject* object);
 
@@ -134,6 +138,10 @@ class Engine {
     void Birth(GameObject* root);
     void Awaken(GameObject* object);
     void SetHierarchyActive(GameObject* object, bool wasActive);
+    // Runs one hook of c, counting it as running on c's object.
+    template <class F>
+    void CallHook(Component* c, F hook);
+    static bool HooksRunningIn(const GameObject* object);
     void CallEnable(Component* c);
     void CallDisable(Component* c);
     void MarkDestroy(GameObject* object);

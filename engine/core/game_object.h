@@ -118,7 +118,8 @@ class GameObject : public Object {
     bool born_ = false;  // hooks run only once the object is born (after its builder finished)
     bool destroyPending_ = false;
     bool keepAcrossScenes_ = false;
-    bool dead_ = false;  // hooks done; freed at the next compaction
+    bool dead_ = false;     // hooks done; freed at the next compaction
+    int hooksRunning_ = 0;  // hooks of its components now on the stack
 };
 
 template <class T>

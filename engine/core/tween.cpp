@@ -35,17 +35,17 @@ void Tween::Kill(bool complete) {
     }
 }
 
-Tween& Tweens::To(const Object* owner, std::function<float()> get, std::function<void(float)> set,
-                  float target, float duration) {
-    auto t = std::make_unique<Tween>();
+TweenHandle Tweens::To(const Object* owner, std::function<float()> get,
+                       std::function<void(float)> set, float target, float duration) {
+    auto t = std::make_shared<Tween>();
     t->ownerAlive_ = owner ? owner->AliveFlag() : nullptr;
     t->get_ = std::move(get);
     t->set_ = std::move(set);
     t->to_ = target;
     t->duration_ = duration;
-    Tween& ref = *t;
+    TweenHandle handle(t);
     entries_.push_back({owner, std::move(t)});
-    return ref;
+    return handle;
 }
 
 void Tweens::KillAll(const Object* owner, bool complete) {

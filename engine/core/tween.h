@@ -44,11 +44,42 @@ class Tween {
     bool started_ = false, finished_ = false;
 };
 
+// What Tweens::To returns: the tween while it runs. Once it has ended (completed, killed or
+// its owner gone) its storage is freed and every call here does nothing, so a handle kept
+// across frames is always safe.
+class TweenHandle {
+  public:
+    TweenHandle() = default;
+    explicit TweenHandle(std::weak_ptr<Tween> tween) : tween_(std::move(tween)) {}
+    TweenHandle& SetDelay(float seconds) {
+        if (auto t = tween_.lock()) t->SetDelay(seconds);
+        return *this;
+    }
+    TweenHandle& SetEase(Ease ease) {
+        if (auto t = tween_.lock()) t->SetEase(ease);
+        return *this;
+    }
+    TweenHandle& OnComplete(std::function<void()> callback) {
+        if (auto t = tween_.lock()) t->OnComplete(std::move(callback));
+        return *this;
+    }
+    void Kill(bool complete = false) {
+        if (auto t = tween_.lock()) t->Kill(complete);
+    }
+    bool active() const {
+        auto t = tween_.lock();
+        return t && t->active();
+    }
+
+  private:
+    std::weak_ptr<Tween> tween_;
+};
+
 class Tweens {
   public:
     // owner: the object whose destruction ends the tween (a game object or component).
-    Tween& To(const Object* owner, std::function<float()> get, std::function<void(float)> set,
-              float target, float duration);
+    TweenHandle To(const Object* owner, std::function<float()> get, std::function<void(float)> set,
+                   float target, float duration);
     // Kills every tween of this owner.
     void KillAll(const Object* owner, bool complete = false);
     void Step(float dt);
@@ -57,7 +88,7 @@ class Tweens {
   private:
     struct Entry {
         const Object* owner;
-        std::unique_ptr<Tween> tween;
+        std::shared_ptr<Tween> tween;
     };
     std::vector<Entry> entries_;
 };

@@ -8,27 +8,11 @@
 namespace pk {
 
 namespace {
-int gScreenWidth = 540;
-int gScreenHeight = 960;
 uint64_t gNextCameraOrder = 0;
 // Enabled cameras: HP bars and other followers ask for the main camera every frame, so it
 // is found here rather than by a search of every component.
 std::vector<Camera*> gEnabledCameras;
 }  // namespace
-
-int Screen::width() {
-    return gScreenWidth;
-}
-
-int Screen::height() {
-    return gScreenHeight;
-}
-
-void Screen::SetSize(int width, int height) {
-    if (width <= 0 || height <= 0) return;
-    gScreenWidth = width;
-    gScreenHeight = height;
-}
 
 Camera::Camera() : order_(gNextCameraOrder++) {}
 

@@ -10,16 +10,9 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 
 namespace pk {
-
-// The size in pixels of the window or off-screen surface that is drawn to. The main loop
-// sets it before every frame; 540 x 960 until then (headless runs without a renderer).
-struct Screen {
-    static int width();
-    static int height();
-    static void SetSize(int width, int height);  // ignored unless both are positive
-};
 
 class Camera : public Component {
   public:

@@ -21,6 +21,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/screen.h"
 #include "engine/ui/rect_transform.h"
 
 namespace pk {
@@ -34,9 +35,9 @@ class Canvas : public Component {
   public:
     Vec2 referenceResolution{1080, 1920};
     float matchWidthOrHeight = 1;  // 0: match width, 1: match height (blend in between)
-    // Window size in pixels; the render layer sets it each frame. The canvas object's own
-    // transform follows it at the next layout pass.
-    Vec2 screenSize{1080, 1920};
+    // Window size in pixels: the screen's when the canvas is made, then set by the render
+    // layer each frame. The canvas object's own transform follows it at the next layout pass.
+    Vec2 screenSize{float(Screen::width()), float(Screen::height())};
     int sortingOrder = 0;  // higher draws above and receives pointers first
 
     float scaleFactor() const;

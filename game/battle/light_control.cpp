@@ -6,7 +6,7 @@
 namespace pk::game {
 
 void LightControl::Update() {
-    nRand = engine().random.Range(kMinIntensity, kMaxIntensity);
+    nRand = engine().effectsRandom.Range(kMinIntensity, kMaxIntensity);
     if (auto* light = GetComponent<Light2D>()) light->intensity = nRand;
 }
 

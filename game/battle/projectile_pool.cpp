@@ -35,13 +35,13 @@ Projectile* ProjectilePool::GetObject(Vec2 position, Unit* target, float damage,
                                       int projectileNum) {
     ProjectilePool* pool = Instance.get();
     if (!pool || !pool->poolingObjectTemplate) return nullptr;
-    Projectile* projectile;
-    if (pool->poolingObjectQueue.empty()) {
-        projectile = pool->CreateNewObject();
-    } else {
-        projectile = pool->poolingObjectQueue.front();
+    Projectile* projectile = nullptr;
+    while (!projectile && !pool->poolingObjectQueue.empty()) {
+        projectile = pool->poolingObjectQueue.front().get();
         pool->poolingObjectQueue.pop_front();
+        if (projectile && projectile->gameObject()->destroyPending()) projectile = nullptr;
     }
+    if (!projectile) projectile = pool->CreateNewObject();
     GameObject* o = projectile->gameObject();
     o->SetParent(container.get(), true);
     o->SetPosition(position);

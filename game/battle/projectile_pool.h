@@ -24,7 +24,9 @@ class ProjectilePool : public Component {
     Template poolingObjectTemplate;  // scene-set
     Ref<GameObject> bullets;         // scene-set: container of projectiles in flight
     static Ref<GameObject> container;
-    std::deque<Projectile*> poolingObjectQueue;
+    // Idle projectiles as handles: one destroyed while idle (its scene closing, say) is passed
+    // over instead of handed out.
+    std::deque<Ref<Projectile>> poolingObjectQueue;
 
     static Projectile* GetObject(Vec2 position, Unit* target, float damage, int projectileNum);
     static void ReturnObject(Projectile* projectile);

@@ -44,8 +44,10 @@ class Unit : public Component {
     AttackType attackType = AttackType::melee;  // template-set
     Ref<Animator> characterRig;                 // the rig's animation controller
     Ref<GameObject> rigObject;  // the rig's object, flipped to face the walking direction
-    Stat* stat = nullptr;       // same object
-    int projectileType = 0;     // template-set: visual variant of its projectiles
+    // The Stat on the same object, taken in Awake: a component dies with its object, so this
+    // never outlives the unit.
+    Stat* stat = nullptr;
+    int projectileType = 0;  // template-set: visual variant of its projectiles
     Ref<Unit> target;
     Vec2 direction;  // unit length in the field plane
     Vec2 tempDis;    // target position minus own position, last distance test

@@ -105,7 +105,8 @@ class GalleryFlight : public Component {
 class GalleryFlicker : public Component {
   protected:
     void Update() override {
-        if (auto* l = GetComponent<Light2D>()) l->intensity = engine().random.Range(4.0f, 5.0f);
+        if (auto* l = GetComponent<Light2D>())
+            l->intensity = engine().effectsRandom.Range(4.0f, 5.0f);
     }
 };
 

@@ -69,6 +69,22 @@ TEST(Projectiles, ThirtyFirstShotGrowsThePool) {
     EXPECT_EQ(e->stat->currentHP, 1000 - 31);
 }
 
+TEST(Projectiles, AnIdleProjectileDestroyedInThePoolIsPassedOver) {
+    for (bool stepped : {false, true}) {
+        SCOPED_TRACE(stepped ? "destroyed" : "on its way out");
+        BattleWorld w(Range());
+        w.Step();
+        Unit* e = w.SpawnEnemy(1, 0, {15, 0});
+        w.engine().Destroy(w.pool().poolingObjectQueue.front()->gameObject());
+        GameObject* second = w.pool().poolingObjectQueue[1]->gameObject();
+        if (stepped) w.Step();  // now gone, and the queue still holds its place
+        Projectile* shot = ProjectilePool::GetObject({-3, 2}, e, 1, 0);
+        ASSERT_NE(shot, nullptr);
+        EXPECT_EQ(shot->gameObject(), second);
+        EXPECT_EQ(w.pool().poolingObjectQueue.size(), 28u);
+    }
+}
+
 TEST(Projectiles, LethalShotAtTheBaseEndsTheBattleAndKeepsItsHitPoints) {
     BattleWorld w(Range());
     w.Step();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace pk {
 namespace {
@@ -96,6 +100,69 @@ TEST(DestroyTest, DestroyHookMayDestroyOthers) {
     engine.Step(0.016f);
     EXPECT_FALSE(hb);
     EXPECT_EQ(engine.objectCount(), 0);
+}
+
+// Asks for its own object's (or its parent's) immediate end from one of its hooks.
+struct SelfDestroyer : Component {
+    enum class When { Update, Start, OnDisable } when = When::Update;
+    GameObject* target = nullptr;
+    bool* waiting = nullptr;  // set after the call: the hook's object is still there, pending
+    bool asked = false;
+    void Ask() {
+        if (asked) return;
+        asked = true;
+        engine().DestroyImmediate(target);
+        if (waiting) *waiting = gameObject()->destroyPending();
+    }
+    void Start() override {
+        if (when == When::Start) Ask();
+    }
+    void Update() override {
+        if (when == When::Update) Ask();
+    }
+    void OnDisable() override {
+        if (when == When::OnDisable) Ask();
+    }
+};
+
+TEST(DestroyTest, ImmediateDestroyInsideOwnHooksIsRefusedAndLogged) {
+    using When = SelfDestroyer::When;
+    for (When when : {When::Update, When::Start, When::OnDisable})
+        for (bool parent : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(when) << (parent ? " parent" : " self"));
+            Engine engine;
+            std::vector<std::string> errors;
+            auto previous = log::SetCapture([&](log::Level level, std::string_view line) {
+                if (level == log::Level::Error) errors.emplace_back(line);
+            });
+            GameObject* root = engine.CreateObject("root");
+            GameObject* self = engine.CreateObject("self", root);
+            auto* d = self->AddComponent<SelfDestroyer>();
+            bool waiting = false;
+            d->when = when;
+            d->target = parent ? root : self;
+            d->waiting = &waiting;
+            Ref<GameObject> handle = self;
+            engine.Step(0.016f);
+            if (when == When::OnDisable) self->SetActive(false);
+            EXPECT_TRUE(waiting) << "not freed from under its own hook";
+            engine.Step(0.016f);
+            log::SetCapture(previous);
+            EXPECT_FALSE(handle) << "gone at the end of the frame instead";
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_NE(errors[0].find("refused inside its own hooks"), std::string::npos)
+                << errors[0];
+        }
+}
+
+TEST(DestroyTest, ImmediateDestroyOfAnotherObjectIsImmediate) {
+    Engine engine;
+    GameObject* other = engine.CreateObject("other");
+    Ref<GameObject> handle = other;
+    auto* d = engine.CreateObject("caller")->AddComponent<SelfDestroyer>();
+    d->target = other;
+    engine.Step(0.016f);
+    EXPECT_FALSE(handle);
 }
 
 }  // namespace

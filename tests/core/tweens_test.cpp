@@ -53,5 +53,26 @@ TEST(TweensTest, EndsSilentlyWithItsObject) {
     EXPECT_FALSE(done);
 }
 
+TEST(TweensTest, AHandleKeptPastTheEndDoesNothing) {
+    Engine engine;
+    Group* g = engine.CreateObject("Loading UI")->AddComponent<Group>();
+    int completions = 0;
+    TweenHandle kept = engine.tweens.To(
+        g, [g] { return g->alpha; }, [g](float v) { g->alpha = v; }, 1.0f, 0.1f);
+    kept.OnComplete([&] { ++completions; });
+    EXPECT_TRUE(kept.active());
+    for (int i = 0; i < 10; ++i)
+        engine.Step(0.02f);
+    ASSERT_EQ(completions, 1);
+    EXPECT_EQ(engine.tweens.activeCount(), 0);
+    // The tween's storage is gone; the handle is still safe to use and changes nothing.
+    EXPECT_FALSE(kept.active());
+    kept.SetDelay(1).SetEase(Ease::OutBack).OnComplete([&] { completions += 10; });
+    kept.Kill(true);
+    engine.Step(0.02f);
+    EXPECT_EQ(completions, 1);
+    EXPECT_FLOAT_EQ(g->alpha, 1);
+}
+
 }  // namespace
 }  // namespace pk

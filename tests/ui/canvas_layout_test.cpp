@@ -46,6 +46,19 @@ TEST_P(CanvasScale, HeightIs1920UnitsAndWidthFollowsTheWindow) {
     EXPECT_NEAR(100, canvas->ScreenToCanvas({100 * c.scale, 0}).x, 1e-3f);
 }
 
+TEST(CanvasScreen, ACanvasLaysOutForTheScreenBeforeAnythingIsDrawn) {
+    // A run that never draws (the simulator, headless tests) must lay its interface out as the
+    // game does, or dragging a card lands the unit elsewhere.
+    for (Vec2 screen : {Vec2{540, 960}, Vec2{720, 1600}}) {
+        Screen::SetSize(int(screen.x), int(screen.y));
+        Engine engine;
+        auto* canvas = CreateCanvas(engine)->GetComponent<Canvas>();
+        EXPECT_EQ(canvas->screenSize, screen);
+        EXPECT_NEAR(canvas->scaleFactor(), screen.y / 1920, 1e-6f);
+    }
+    Screen::SetSize(540, 960);
+}
+
 INSTANTIATE_TEST_SUITE_P(Windows, CanvasScale,
                          ::testing::Values(ScaleCase{{540, 960}, 0.5f, 1080},
                                            ScaleCase{{1080, 1920}, 1.0f, 1080},
