@@ -54,13 +54,11 @@ void Prefs::Load() {
     values_ = std::move(loaded);
 }
 
-void Prefs::Save() const {
-    if (path_.empty()) return;
-    nlohmann::json doc = nlohmann::json::object();
-    for (const auto& [k, v] : values_)
-        doc[k] = v;
-    std::string tmp = path_ + ".tmp";
-    std::string body = doc.dump(1) + "\n";
+namespace {
+
+// One atomic replace: a temporary file, synced, renamed over the old one.
+void WriteFile(const std::string& path, const std::string& body) {
+    std::string tmp = path + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
         log::Warning("cannot write preferences to " + tmp);
@@ -71,11 +69,56 @@ void Prefs::Save() const {
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
     std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path_, ec);
+    if (ok) std::filesystem::rename(tmp, path, ec);
     if (!ok || ec) {
         std::filesystem::remove(tmp, ec);
-        log::Warning("cannot write preferences to " + path_);
+        log::Warning("cannot write preferences to " + path);
     }
+}
+
+}  // namespace
+
+Prefs::~Prefs() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    if (writer_.joinable()) writer_.join();
+}
+
+void Prefs::Save() {
+    if (path_.empty()) return;
+    nlohmann::json doc = nlohmann::json::object();
+    for (const auto& [k, v] : values_)
+        doc[k] = v;
+    {
+        std::lock_guard lock(mutex_);
+        pending_ = doc.dump(1) + "\n";
+        if (!writer_.joinable()) writer_ = std::thread([this] { WriteLoop(); });
+    }
+    wake_.notify_one();
+}
+
+void Prefs::WriteLoop() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return pending_ || stopping_; });
+        if (!pending_) return;  // stopping with everything written
+        std::string body = std::move(*pending_);
+        pending_.reset();
+        writing_ = true;
+        lock.unlock();
+        WriteFile(path_, body);
+        lock.lock();
+        writing_ = false;
+        if (!pending_) written_.notify_all();
+    }
+}
+
+void Prefs::Flush() {
+    std::unique_lock lock(mutex_);
+    written_.wait(lock, [this] { return !pending_ && !writing_; });
 }
 
 int Prefs::GetInt(const std::string& key, int defaultValue) const {

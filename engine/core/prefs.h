@@ -1,10 +1,17 @@
 #pragma once
-// Local preferences: integers by key, stored as a small JSON file in the data folder. Every
-// change is written at once, atomically (temporary file, then rename), so a crash leaves the
-// old or the new file, never half of one. A damaged or unreadable file gives the defaults and
-// one logged warning; the damaged file is kept aside as "<file>.damaged".
+// Local preferences: integers by key, stored as a small JSON file in the data folder. Reads
+// are from memory. Every change is handed to a writer thread, so a frame never waits for the
+// disk; the writer writes the latest values atomically (temporary file, synced, then renamed),
+// so a crash leaves the old or the new file, never half of one, and changes that come faster
+// than the disk are written together. Destruction writes what is still pending. A damaged or
+// unreadable file gives the defaults and one logged warning; the damaged file is kept aside
+// as "<file>.damaged". Thread: main only, except the writer inside.
+#include <condition_variable>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace pk {
 
@@ -12,6 +19,9 @@ class Prefs {
   public:
     // Empty path: memory only (nothing written).
     explicit Prefs(std::string path = {});
+    ~Prefs();
+    Prefs(const Prefs&) = delete;
+    Prefs& operator=(const Prefs&) = delete;
 
     int GetInt(const std::string& key, int defaultValue = 0) const;
     void SetInt(const std::string& key, int value);
@@ -19,12 +29,23 @@ class Prefs {
     void DeleteKey(const std::string& key);
     void DeleteAll();
     const std::string& path() const { return path_; }
+    // Waits until every change so far is on the disk (or has failed, logged).
+    void Flush();
 
   private:
     void Load();
-    void Save() const;
+    void Save();
+    void WriteLoop();
     std::string path_;
     std::map<std::string, int> values_;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;        // the writer: something pending, or stop
+    std::condition_variable written_;     // Flush: nothing pending and nothing being written
+    std::optional<std::string> pending_;  // the latest file body not yet taken by the writer
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::thread writer_;  // started with the first change
 };
 
 }  // namespace pk

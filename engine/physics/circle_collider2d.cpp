@@ -86,6 +86,7 @@ void CircleCollider2D::Attach() {
         def.position = {o->position().x, o->position().y};
         def.angle = o->rotation() * kDeg2Rad;
         ownBody_ = world_->CreateBody(def);
+        if (!ownBody_) return;  // refused inside the physics step (logged)
         MakeFixture(ownBody_);
     }
     world_->Register(this);

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
 
@@ -61,12 +62,20 @@ int PhysicsWorld::bodyCount() const {
 }
 
 b2Body* PhysicsWorld::CreateBody(const b2BodyDef& def) {
-    assert(!world_->IsLocked() && "physics bodies cannot be made inside the Box2D step");
+    if (world_->IsLocked()) {
+        log::Error("physics: a body cannot be made inside the physics step; refused");
+        return nullptr;
+    }
     return world_->CreateBody(&def);
 }
 
 void PhysicsWorld::DestroyBody(b2Body* body) {
-    assert(!world_->IsLocked() && "physics bodies cannot be destroyed inside the Box2D step");
+    if (world_->IsLocked()) {
+        log::Error("physics: a body cannot be destroyed inside the physics step; it goes after");
+        body->GetUserData().pointer = 0;
+        destroyAfterStep_.push_back(body);
+        return;
+    }
     world_->DestroyBody(body);
 }
 
@@ -117,6 +126,9 @@ void PhysicsWorld::Step(float dt) {
     for (Rigidbody2D* body : rigidbodies_)
         body->BeginStep(dt);
     world_->Step(dt, kVelocityIterations, kPositionIterations);
+    for (b2Body* body : destroyAfterStep_)
+        world_->DestroyBody(body);
+    destroyAfterStep_.clear();
     for (Rigidbody2D* body : rigidbodies_)
         body->EndStep();
     circleIndexStale_ = true;

@@ -63,7 +63,9 @@ class PhysicsWorld {
     int stepCount() const { return stepCount_; }
     int bodyCount() const;
 
-    // Used by the components. Asserts that the world is not inside its Step.
+    // Used by the components. Box2D cannot change its bodies inside its own step (a contact
+    // callback, say): there CreateBody logs an error and refuses (null), and DestroyBody logs
+    // an error and destroys the body once the step is over.
     b2Body* CreateBody(const b2BodyDef& def);
     void DestroyBody(b2Body* body);
     void Register(Rigidbody2D* body);
@@ -77,6 +79,7 @@ class PhysicsWorld {
 
   private:
     std::unique_ptr<b2World> world_;
+    std::vector<b2Body*> destroyAfterStep_;
     std::vector<Rigidbody2D*> rigidbodies_;
     std::vector<CircleCollider2D*> colliders_;
     int stepCount_ = 0;

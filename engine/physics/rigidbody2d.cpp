@@ -72,6 +72,10 @@ void Rigidbody2D::CreateBody() {
     def.gravityScale = 0;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     body_ = world_->CreateBody(def);
+    if (!body_) {  // refused inside the physics step (logged)
+        world_.reset();
+        return;
+    }
     world_->Register(this);
     // Colliders already in the world as static shapes move onto this body.
     for (CircleCollider2D* c : WantedColliders()) {

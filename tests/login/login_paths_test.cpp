@@ -135,6 +135,7 @@ TEST_F(LoginPaths, EachPlatformPathThroughTheStandIns) {
 TEST_F(LoginPaths, OnAnIphoneTheStartControlDoesNothingAndWritesNothing) {
     LoginRun run(data, Platform::Ios);
     run.Open();
+    run.engine().prefs.Flush();  // preferences are written by a worker
     std::string prefsBefore = testing::TempFolder::Read(data.Path("prefs.json"));
     for (int press = 0; press < 3; ++press)
         run.PressStart();
@@ -145,6 +146,7 @@ TEST_F(LoginPaths, OnAnIphoneTheStartControlDoesNothingAndWritesNothing) {
     EXPECT_EQ(run.parts().statusText->text, "");
     EXPECT_FALSE(run.PanelShown());
     EXPECT_TRUE(DataController::Instance->userId.empty());
+    run.engine().prefs.Flush();
     EXPECT_EQ(testing::TempFolder::Read(data.Path("prefs.json")), prefsBefore);
     EXPECT_FALSE(std::filesystem::exists(data.Path("account-id")));
     EXPECT_EQ(testing::AccountCount(data), 0);

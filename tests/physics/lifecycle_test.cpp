@@ -1,6 +1,11 @@
 #include <functional>
 #include <vector>
 
+#include <box2d/box2d.h>
+
+#include <string>
+
+#include "engine/core/log.h"
 #include "tests/physics/physics_fixture.h"
 
 namespace pk::testing {
@@ -218,6 +223,47 @@ TEST(PhysicsWorldTest, EachEngineGetsItsOwnWorld) {
         EXPECT_EQ(world->stepCount(), 1);
         // Engine goes with live bodies: they must be released without touching it.
     }
+}
+
+TEST_F(PhysicsTest, BodiesMadeOrDestroyedInsideTheStepAreRefusedWithAnError) {
+    // A contact callback runs inside Box2D's step, where its bodies cannot change.
+    struct Meddler : b2ContactListener {
+        PhysicsWorld* world = nullptr;
+        b2Body* victim = nullptr;
+        bool made = true;
+        void BeginContact(b2Contact*) override {
+            if (!victim) return;
+            b2BodyDef def;
+            made = world->CreateBody(def) != nullptr;
+            world->DestroyBody(victim);
+            victim = nullptr;
+        }
+    } meddler;
+    Circle("a", {0, 0});
+    Circle("b", {0.6f, 0});
+    StepPhysics();
+    auto world = PhysicsWorld::Existing(engine);
+    ASSERT_TRUE(world);
+    b2BodyDef def;
+    def.position = {8, 8};
+    meddler.world = world.get();
+    meddler.victim = world->CreateBody(def);
+    world->box2d().SetContactListener(&meddler);
+    std::vector<std::string> errors;
+    auto previous = log::SetCapture([&](log::Level level, std::string_view line) {
+        if (level == log::Level::Error) errors.emplace_back(line);
+    });
+    int before = BodyCount();
+    GameObject* far = Circle("c", {-8, 0});
+    GameObject* far2 = Circle("d", {-8.6f, 0});
+    (void)far, (void)far2;
+    StepPhysics();
+    log::SetCapture(previous);
+    world->box2d().SetContactListener(nullptr);
+    EXPECT_FALSE(meddler.made);
+    EXPECT_EQ(BodyCount(), before + 2 - 1) << "the victim went once the step was over";
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("inside the physics step"), std::string::npos) << errors[0];
 }
 
 }  // namespace
