@@ -122,7 +122,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     // request closes after the answer (or at its deadline, or when the grace period ends).
     void Shutdown() {
         asio::post(stream_.get_executor(), [self = shared_from_this()] {
-            if (self->waiting_) self->Close();
+            // Bytes already here are a request begun: its read completes and it is answered.
+            beast::error_code ec;
+            if (self->waiting_ && self->stream_.socket().available(ec) == 0) self->Close();
         });
     }
 

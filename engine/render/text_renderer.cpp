@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,9 +20,18 @@ constexpr int kMaxFontSize = 400;
 constexpr int kKeepFrames = 300;       // a line not drawn for this many frames is freed
 constexpr size_t kMaxMeasures = 4096;  // measure results kept before starting afresh
 
-// fontconfig's file for a pattern, when it names a Nanum font (fc-match always answers,
-// with some fallback font when the one asked for is missing).
-std::string FontconfigMatch(const char* pattern) {
+// The pixel font's grid: Galmuri11 is drawn on 12 pixels to the em, and reads crisply at
+// sizes on half that grid.
+constexpr int kPixelFontStep = 6;
+constexpr int kPixelFontSmallest = 12;
+
+bool IsPixelFont(const std::string& path) {
+    return path.find("Galmuri") != std::string::npos;
+}
+
+// fontconfig's file for a pattern, when it names the family asked for (fc-match always
+// answers, with some fallback font when the one asked for is missing).
+std::string FontconfigMatch(const char* pattern, const char* family) {
     std::string command = std::string("fc-match -f '%{file}' '") + pattern + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return {};
@@ -30,8 +40,18 @@ std::string FontconfigMatch(const char* pattern) {
     while (size_t n = fread(buf, 1, sizeof buf, pipe))
         out.append(buf, n);
     pclose(pipe);
-    if (out.find("Nanum") == std::string::npos || !std::filesystem::exists(out)) return {};
+    if (out.find(family) == std::string::npos || !std::filesystem::exists(out)) return {};
     return out;
+}
+
+// The pixel font fetched by scripts/setup and copied beside the program at build time.
+std::string PixelFontBesideProgram(bool bold) {
+    char* base = SDL_GetBasePath();
+    if (!base) return {};
+    std::string path =
+        std::string(base) + "fonts/" + (bold ? "Galmuri11-Bold.ttf" : "Galmuri11.ttf");
+    SDL_free(base);
+    return std::filesystem::exists(path) ? path : std::string();
 }
 
 bool HasHangul(TTF_Font* font) {
@@ -41,7 +61,10 @@ bool HasHangul(TTF_Font* font) {
 }  // namespace
 
 std::string TextRenderer::FindHangulFont(bool bold) {
-    std::string found = FontconfigMatch(bold ? "NanumGothic:bold" : "NanumGothic");
+    std::string pixel = PixelFontBesideProgram(bold);
+    if (pixel.empty()) pixel = FontconfigMatch(bold ? "Galmuri11:bold" : "Galmuri11", "Galmuri");
+    if (!pixel.empty()) return pixel;
+    std::string found = FontconfigMatch(bold ? "NanumGothic:bold" : "NanumGothic", "Nanum");
     if (!found.empty()) return found;
     std::string installed =
         std::string(kNanumFolder) + (bold ? "NanumGothicBold.ttf" : "NanumGothic.ttf");
@@ -65,6 +88,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string regularPath, std:
                           ? nullptr
                           : TTF_OpenFont(regularPath_.c_str(), 24);
     ok_ = probe && HasHangul(probe);
+    pixelFont_ = ok_ && IsPixelFont(regularPath_);
+    if (ok_) log::Info("text in " + regularPath_);
     if (probe) TTF_CloseFont(probe);
     if (!ok_) {
         error_ = "no Hangul font found" +
@@ -84,6 +109,9 @@ TextRenderer::~TextRenderer() {
 
 TTF_Font* TextRenderer::Font(int size, bool bold) {
     if (!ok_) return nullptr;
+    if (pixelFont_)
+        size = std::max(kPixelFontSmallest,
+                        int(std::lround(float(size) / kPixelFontStep)) * kPixelFontStep);
     size = std::clamp(size, 1, kMaxFontSize);
     auto key = std::make_pair(size, bold);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
@@ -186,8 +214,11 @@ TextRenderer::Line TextRenderer::Render(std::string_view line, int pixelSize, bo
     }
     Line out;
     if (TTF_Font* font = Font(pixelSize, bold)) {
-        SDL_Surface* surface =
-            TTF_RenderUTF8_Blended(font, std::string(line).c_str(), SDL_Color{255, 255, 255, 255});
+        // The pixel font keeps its hard edges: no smoothing.
+        SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* surface = pixelFont_
+                                   ? TTF_RenderUTF8_Solid(font, std::string(line).c_str(), white)
+                                   : TTF_RenderUTF8_Blended(font, std::string(line).c_str(), white);
         if (surface) {
             out.texture = SDL_CreateTextureFromSurface(renderer_, surface);
             out.width = surface->w;

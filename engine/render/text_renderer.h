@@ -1,5 +1,8 @@
 #pragma once
-// Text through SDL2_ttf with a Hangul-capable font from the Debian package fonts-nanum.
+// Text through SDL2_ttf with a Hangul-capable font: the pixel font Galmuri where it is there
+// (beside the program in fonts/, as the build copies it, or known to fontconfig), otherwise
+// NanumGothic from the Debian package fonts-nanum. The pixel font is drawn unsmoothed at sizes
+// on its pixel grid (the nearest multiple of 6 pixels, 12 at least).
 // Layout (wrapping, measuring) works at the requested font size in canvas units, so a text
 // breaks its lines the same way at every window size; drawing renders each line at the
 // pixel size the canvas scale gives. Rendered lines are kept as textures and reused while
@@ -29,8 +32,9 @@ class TextRenderer {
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
 
-    // A font file with Hangul glyphs: fontconfig's match for NanumGothic, then the package's
-    // installed path. Empty when neither exists.
+    // A font file with Hangul glyphs: Galmuri beside the program or through fontconfig, then
+    // fontconfig's match for NanumGothic, then that package's installed path. Empty when none
+    // exists.
     static std::string FindHangulFont(bool bold);
 
     // False when no usable font was found; error() then says which package to install.
@@ -64,6 +68,7 @@ class TextRenderer {
     std::string regularPath_, boldPath_;
     bool ok_ = false;
     bool ttfInit_ = false;
+    bool pixelFont_ = false;
     std::string error_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     struct CachedLine {

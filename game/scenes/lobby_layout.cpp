@@ -49,6 +49,26 @@ void FitGridColumns::LateUpdate() {
     grid->cellSize.x = std::max(1.0f, width / float(columns));
 }
 
+void FitWidth::LateUpdate() {
+    auto* rt = GetComponent<RectTransform>();
+    GameObject* parent = gameObject()->parent();
+    auto* prt = parent ? parent->GetComponent<RectTransform>() : nullptr;
+    if (!rt || !prt) return;
+    rt->sizeDelta.x = std::min(maxWidth, prt->rect().width - 2 * margin);
+}
+
+void ShrinkToFit::LateUpdate() {
+    auto* label = GetComponent<Text>();
+    auto* rt = GetComponent<RectTransform>();
+    if (!label || !rt) return;
+    float width = rt->rect().width;
+    float needed = Text::MeasureText(label->text, fontSize, 0).x;
+    int size = fontSize;
+    if (needed > width && needed > 0)
+        size = std::max(minSize, int(float(fontSize) * width / needed));
+    label->fontSize = size;
+}
+
 void SitAbove::LateUpdate() {
     auto* rt = GetComponent<RectTransform>();
     if (!rt || !below) return;

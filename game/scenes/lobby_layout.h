@@ -4,6 +4,7 @@
 #include "engine/core/handle.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 
 namespace pk::game {
 
@@ -34,6 +35,27 @@ class SitAbove : public Component {
   public:
     Ref<RectTransform> below;
     float gap = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// Keeps its object at most maxWidth wide and `margin` away from its parent's sides.
+class FitWidth : public Component {
+  public:
+    float maxWidth = 0;
+    float margin = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// A one-line label that gets a smaller font, down to minSize, when its text is wider than its
+// rectangle (a long display name); the rest is left to a mask above it.
+class ShrinkToFit : public Component {
+  public:
+    int fontSize = 40;
+    int minSize = 24;
 
   protected:
     void LateUpdate() override;

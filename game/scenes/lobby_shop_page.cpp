@@ -44,11 +44,15 @@ void Caption(Engine& e, GameObject* stack, const std::string& text) {
           TextAnchor::MiddleLeft, true);
 }
 
-// A price on a button: the crystal icon and the number.
+// A price on a button: the crystal icon and the number, within the button's width.
 Text* CrystalPrice(Engine& e, GameObject* button, const std::string& price) {
-    GameObject* row = Box(e, "Price", button, At({0.5f, 0.5f}, {0, 0}, {200, 80}));
-    Icon(e, "Icon", row, Art().iconCrystal, At({0, 0.5f}, {0, 0.5f}, {0, 0}, {56, 56}));
-    return Label(e, "Price", row, Fill(64, 0, 0, 0), price, 44, kInk, TextAnchor::MiddleCenter,
+    GameObject* row =
+        Box(e, "Price", button, {{0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {200, 0}});
+    auto* fit = row->AddComponent<FitWidth>();
+    fit->maxWidth = 200;
+    fit->margin = 8;
+    Icon(e, "Icon", row, Art().iconCrystal, At({0, 0.5f}, {0, 0.5f}, {0, 0}, {52, 52}));
+    return Label(e, "Price", row, Fill(56, 0, 0, 0), price, 40, kInk, TextAnchor::MiddleCenter,
                  true);
 }
 

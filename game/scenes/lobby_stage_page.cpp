@@ -13,6 +13,7 @@
 #include "game/data/data_controller.h"
 #include "game/lobby/enemy_unit_cell.h"
 #include "game/lobby/misson_menu.h"
+#include "game/scenes/lobby_layout.h"
 #include "game/scenes/lobby_parts.h"
 #include "game/scenes/lobby_ui_parts.h"
 
@@ -69,6 +70,7 @@ GameObject* BuildStageList(Engine& e, LobbyParts& parts, MissonMenu* menu) {
     grid->childAlignment = TextAnchor::UpperCenter;
     grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     grid->constraintCount = 2;
+    list->AddComponent<FitGridColumns>()->columns = 2;
     Ref<MissonMenu> target = menu;
     // Each button shows its stage; the last one is a stage not open yet.
     for (int i = 0; i <= kStageButtons; ++i) {

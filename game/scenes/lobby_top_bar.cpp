@@ -3,10 +3,12 @@
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/content/art.h"
 #include "game/lobby/lobby_ui_manager.h"
+#include "game/scenes/lobby_layout.h"
 #include "game/scenes/lobby_parts.h"
 #include "game/scenes/lobby_ui_parts.h"
 #include "game/shell/setting_ui.h"
@@ -87,9 +89,13 @@ void BuildTopBar(Engine& e, LobbyParts& parts) {
     Picture(bar, art.panelDark, Color::Hex(0x2a2434), true);
 
     LobbyUIManager* ui = parts.ui;
+    // A long name gets a smaller font and is cut at the edge of its place.
+    GameObject* name =
+        Box(e, "Display Name", bar, {{0, 0}, {0.28f, 1}, {0.5f, 0.5f}, {12, 0}, {-24, 0}});
+    name->AddComponent<RectMask>();
     ui->displayNameText =
-        Label(e, "Display Name", bar, {{0, 0}, {0.28f, 1}, {0.5f, 0.5f}, {12, 0}, {-24, 0}}, "", 40,
-              kInk, TextAnchor::MiddleLeft, true);
+        Label(e, "Text", name, Fill(), "", 40, kInk, TextAnchor::MiddleLeft, true);
+    ui->displayNameText->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;
     ui->goldText = Amount(e, bar, "Gold", 0.28f, 0.58f, art.iconGold, kGoldInk);
     ui->crystalText = Amount(e, bar, "Crystal", 0.58f, 0.84f, art.iconCrystal, kCrystalInk);
 

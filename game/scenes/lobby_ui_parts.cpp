@@ -8,6 +8,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/content/art.h"
+#include "game/scenes/lobby_layout.h"
 
 namespace pk::game::lobby_ui {
 namespace {
@@ -16,22 +17,6 @@ std::function<void(int)>& ClickSound() {
     static std::function<void(int)> play;
     return play;
 }
-
-// Keeps a box at most maxWidth wide and `margin` away from its parent's sides.
-class FitWidth : public Component {
-  public:
-    float maxWidth = 0;
-    float margin = 0;
-
-  protected:
-    void LateUpdate() override {
-        auto* rt = GetComponent<RectTransform>();
-        GameObject* parent = gameObject()->parent();
-        auto* prt = parent ? parent->GetComponent<RectTransform>() : nullptr;
-        if (!rt || !prt) return;
-        rt->sizeDelta.x = std::min(maxWidth, prt->rect().width - 2 * margin);
-    }
-};
 
 }  // namespace
 

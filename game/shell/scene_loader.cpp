@@ -182,7 +182,7 @@ void SceneLoader::LoadStep() {
 }
 
 void SceneLoader::ShowReadFailure() {
-    if (!routine_ || !startScene_ || isLoading <= 0) return;
+    if (!changing() || !startScene_ || isLoading <= 0) return;
     failureShown_ = true;
     if (failureText) failureText->text = kReadFailureMessage;
     if (GameObject* panel = failurePanel.get()) panel->SetActive(true);

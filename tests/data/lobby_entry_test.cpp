@@ -181,6 +181,15 @@ TEST_P(LobbyEntryTest, ABackendThatIsDownNeverFallsIntoTheNewPlayerSetUp) {
     EXPECT_EQ(data_->HeroDictionary.size(), 4u);
 }
 
+TEST_P(LobbyEntryTest, WithoutABackendClientTheScreenSaysSoAtOnce) {
+    ASSERT_TRUE(SignIn("entry-no-client"));
+    data_->backend.reset();
+    Enter();
+    StepFor(1.3f);
+    EXPECT_TRUE(FailureShown());
+    EXPECT_EQ(loader().isLoading, SceneLoader::kStartReads);
+}
+
 TEST_P(LobbyEntryTest, ReadsUnansweredForFifteenSecondsOfferTheRetry) {
     ASSERT_TRUE(SignIn("entry-slow"));
     HoldBackend();
