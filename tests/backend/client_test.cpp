@@ -199,6 +199,51 @@ TEST(EmbeddedClient, WaitForAnswersHoldsUntilEveryCallIsAnswered) {
     fs::remove_all(dir);
 }
 
+TEST(EmbeddedClient, DestroyedWithCallsStillQueuedEachGetsOneHandler) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    MainThreadQueue queue;
+    auto client =
+        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    auto login = AwaitLogin(queue, *client, "leaving");
+    ASSERT_TRUE(login.answer);
+    constexpr int kCalls = 200;
+    std::vector<int> handled(kCalls, 0);
+    int answered = 0, failed = 0;
+    for (int i = 0; i < kCalls; ++i) {
+        SetObjectsRequest save{login.answer->entity, {{"Progress", Json{{"n", i}}}}};
+        client->SetObjects(
+            save,
+            [&, i](const SetObjectsAnswer&) {
+                ++handled[i];
+                ++answered;
+            },
+            [&, i](const Error&) {
+                ++handled[i];
+                ++failed;
+            });
+    }
+    client.reset();  // most calls are still waiting for the backend's one worker
+    EXPECT_TRUE(DrainUntil(
+        queue, [&] { return answered + failed == kCalls; }, 30s));
+    queue.Drain();
+    for (int i = 0; i < kCalls; ++i)
+        EXPECT_EQ(handled[i], 1) << "call " << i;
+    EXPECT_GT(failed, 0) << "calls not yet started fail";
+    // What was answered is stored: a new client sees the last acknowledged write or a later one.
+    auto again = Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    auto relogin = AwaitLogin(queue, *again, "leaving");
+    ASSERT_TRUE(relogin.answer);
+    auto objects =
+        Await(queue, *again, &Client::GetObjects, GetObjectsRequest{relogin.answer->entity});
+    ASSERT_TRUE(objects.answer);
+    if (answered > 0) {
+        EXPECT_GE(objects.answer->objects.at("Progress")["n"].get<int>(), answered - 1);
+    }
+    again.reset();
+    fs::remove_all(dir);
+}
+
 TEST(EmbeddedClient, AnUnusableDatabaseFailsEveryCallWithAReason) {
     MainThreadQueue queue;
     // A folder where the database file should be.

@@ -175,6 +175,7 @@ TEST_P(ServerProcessTest, StartsWarnsAboutMissingKeysAndStopsOnSigterm) {
 
 TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
     constexpr int kWriters = 8;
+    constexpr int kAckedBeforeKill = 6;
     std::vector<LoginAnswer> players(kWriters);
     std::vector<std::atomic<int>> acked(kWriters);
     {
@@ -207,7 +208,16 @@ TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
                 }
             });
         }
-        std::this_thread::sleep_for(1500ms);
+        // Killed once every writer has had kAckedBeforeKill writes acknowledged, however long
+        // that takes on this machine (the deadline only stops a server that never answers).
+        auto everyoneWrote = [&] {
+            for (const std::atomic<int>& n : acked)
+                if (n < kAckedBeforeKill) return false;
+            return true;
+        };
+        auto deadline = std::chrono::steady_clock::now() + 120s;
+        while (!everyoneWrote() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
         server.Signal(SIGKILL);
         for (auto& t : writers)
             t.join();
@@ -219,7 +229,7 @@ TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
     for (int i = 0; i < kWriters; ++i) {
         SCOPED_TRACE("writer " + std::to_string(i));
         int n = acked[i];
-        EXPECT_GT(n, 5) << "the load did not get going";
+        EXPECT_GE(n, kAckedBeforeKill) << "the load did not get going";
         LoginAnswer again = LoginOver(restarted.port(), "writer-" + std::to_string(i));
         ASSERT_EQ(again.accountId, players[i].accountId);
         HttpReply objects =

@@ -4,6 +4,7 @@
 // frames for the long stretches, finger presses, drags and screenshots into a folder the test
 // prints.
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -31,9 +32,10 @@ class Battle {
   public:
     explicit Battle(int stage = 0, uint64_t seed = 11)
         : app_(Options()), engine_(EngineConfig{seed, ""}) {
+        // Screenshots go to a throwaway folder, or to PIXELKEEP_TEST_SHOTS to be looked at.
+        const char* keep = std::getenv("PIXELKEEP_TEST_SHOTS");
         dataDir_ = fs::temp_directory_path() / ("pixelkeep-e2e-" + std::to_string(::getpid()));
-        fs::create_directories(dataDir_);
-        shots_ = dataDir_ / "screenshots";
+        shots_ = keep && *keep ? fs::path(keep) : dataDir_ / "screenshots";
         fs::create_directories(shots_);
         std::string error;
         opened_ = app_.Open(&error);
@@ -43,6 +45,11 @@ class Battle {
         launch.stage = stage;
         RegisterGameScenes(engine_, launch);
         loaded_ = engine_.scenes.LoadScene("InGame");
+    }
+
+    ~Battle() {
+        std::error_code ec;
+        fs::remove_all(dataDir_, ec);
     }
 
     bool ready() const { return opened_ && loaded_; }
