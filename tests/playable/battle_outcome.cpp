@@ -34,9 +34,9 @@ int StageCount() {
 BattleOutcome PlayBattle(int stage, uint64_t seed, BattleRun run, float seconds, int drawEvery) {
     constexpr float kFrame = 1.0f / 60;
     std::unique_ptr<App> app;
-    if (run == BattleRun::Drawn) {
+    if (run == BattleRun::Drawn || run == BattleRun::Windowed) {
         AppOptions options;
-        options.headless = true;
+        options.headless = run == BattleRun::Drawn;
         options.width = 540;
         options.height = 960;
         options.fixedFrameSeconds = kFrame;
@@ -51,7 +51,7 @@ BattleOutcome PlayBattle(int stage, uint64_t seed, BattleRun run, float seconds,
     launch.stage = stage;
     RegisterGameScenes(engine, launch);
     engine.scenes.LoadScene("InGame");
-    if (run != BattleRun::Drawn)
+    if (!app)
         for (Canvas* canvas : engine.FindObjectsOfType<Canvas>())
             canvas->SetEnabled(false);
     if (run == BattleRun::NoFlicker)

@@ -1,14 +1,14 @@
 #pragma once
-// One battle of the real "InGame" scene played by the simulator's player, run three ways: as
+// One battle of the real "InGame" scene played by the simulator's player, run four ways: as
 // pixelkeep-sim runs it (no drawing, the interface's canvases off), the same without the
-// keep's flickering light, and drawn headless as the game runs it. Its outcome must not
-// depend on the way.
+// keep's flickering light, drawn headless, and in a window with sound as the game runs it (SDL's
+// dummy drivers in tests). Its outcome must not depend on the way.
 #include <cstdint>
 #include <ostream>
 
 namespace pk::game::testing {
 
-enum class BattleRun { Simulator, NoFlicker, Drawn };
+enum class BattleRun { Simulator, NoFlicker, Drawn, Windowed };
 
 struct BattleOutcome {
     bool started = false;
@@ -23,8 +23,8 @@ struct BattleOutcome {
 };
 std::ostream& operator<<(std::ostream& out, const BattleOutcome& o);
 
-// Plays up to `seconds` of battle time (the whole battle by default). A drawn run draws every
-// `drawEvery`-th frame and steps the others as the simulator does.
+// Plays up to `seconds` of battle time (the whole battle by default). A drawn or windowed run
+// draws every `drawEvery`-th frame and steps the others as the simulator does.
 // The number of stages in the game's balance tables.
 int StageCount();
 

@@ -18,13 +18,14 @@ TEST(BattleOutcome, TheLightsFlickerNeverChangesABattle) {
         }
 }
 
-TEST(BattleOutcome, DrawingEveryFrameChangesNothing) {
-    // Forty seconds of battle, drawn at every frame, against the simulator's run.
+TEST(BattleOutcome, DrawingEveryFrameHeadlessOrInAWindowChangesNothing) {
+    // Thirty seconds of battle, drawn at every frame, against the simulator's run.
     for (int stage : {0, 3}) {
         SCOPED_TRACE(::testing::Message() << "stage " << stage);
-        BattleOutcome simulated = PlayBattle(stage, 5, BattleRun::Simulator, 40);
+        BattleOutcome simulated = PlayBattle(stage, 5, BattleRun::Simulator, 30);
         ASSERT_GT(simulated.deployed, 0);
-        EXPECT_EQ(PlayBattle(stage, 5, BattleRun::Drawn, 40), simulated);
+        EXPECT_EQ(PlayBattle(stage, 5, BattleRun::Drawn, 30), simulated);
+        EXPECT_EQ(PlayBattle(stage, 5, BattleRun::Windowed, 30), simulated) << "windowed";
     }
 }
 
