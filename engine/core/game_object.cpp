@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 
 namespace pk {
 
@@ -59,9 +60,12 @@ Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
 }
 
 void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
-    assert(parent != this && "an object cannot be its own parent");
     if (parent == parent_) return;
-    assert((!parent || !parent->IsChildOf(this)) && "SetParent would make a cycle");
+    // A loop in the tree would hang every walk of it.
+    if (parent == this || (parent && parent->IsChildOf(this))) {
+        log::Error("SetParent: \"" + parent->name + "\" is \"" + name + "\" or below it; refused");
+        return;
+    }
     Vec2 pos = position();
     float rot = rotation();
     Vec2 scale = lossyScale();

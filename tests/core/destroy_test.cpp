@@ -165,5 +165,26 @@ TEST(DestroyTest, ImmediateDestroyOfAnotherObjectIsImmediate) {
     EXPECT_FALSE(handle);
 }
 
+TEST(GameObjectTree, AParentThatWouldMakeALoopIsRefusedWithAnError) {
+    Engine engine;
+    GameObject* root = engine.CreateObject("root");
+    GameObject* child = engine.CreateObject("child", root);
+    GameObject* grandchild = engine.CreateObject("grandchild", child);
+    std::vector<std::string> errors;
+    auto previous = log::SetCapture([&](log::Level level, std::string_view line) {
+        if (level == log::Level::Error) errors.emplace_back(line);
+    });
+    root->SetParent(grandchild, true);
+    root->SetParent(root, true);
+    log::SetCapture(previous);
+    EXPECT_EQ(root->parent(), nullptr);
+    EXPECT_EQ(grandchild->parent(), child);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("refused"), std::string::npos) << errors[0];
+    engine.Step(0.016f);  // the tree is still walkable
+    engine.Destroy(root);
+    engine.Step(0.016f);
+}
+
 }  // namespace
 }  // namespace pk
