@@ -37,4 +37,8 @@ std::string FormatP1(double fraction) {
     return Fixed(fraction * 100, 1) + "%";
 }
 
+std::string FormatMinutesSeconds(int seconds, std::string_view separator) {
+    return fmt::format("{}{}{:02}", seconds / 60, separator, seconds % 60);
+}
+
 }  // namespace pk

@@ -3,6 +3,7 @@
 // ties to even, as every other rounding in the game; a value that rounds to zero never shows
 // a minus sign.
 #include <string>
+#include <string_view>
 
 namespace pk {
 
@@ -16,5 +17,8 @@ std::string FormatPercentWhole(double percent);
 std::string FormatP0(double fraction);
 // "{0:P1}": a fraction as a percentage with one decimal, 1/3 -> "33.3%".
 std::string FormatP1(double fraction);
+// "{0}{sep}{1:00}": whole seconds as minutes and two-digit seconds, 125 -> "2:05" (or
+// "2 : 05" with " : ").
+std::string FormatMinutesSeconds(int seconds, std::string_view separator = ":");
 
 }  // namespace pk

@@ -49,7 +49,7 @@ float ParseSeconds(const std::string& s) {
 }  // namespace
 
 std::string GameOverPanel::MinutesSeconds(int seconds) {
-    return fmt::format("{} : {:02}", seconds / 60, seconds % 60);
+    return FormatMinutesSeconds(seconds, " : ");
 }
 
 void GameOverPanel::OnGameOverPanel(bool isClear, int reward, int stageIndex) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/display_format.h"
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/ui/graphic.h"
@@ -39,8 +40,7 @@ int DeployedUnits(const InGameController& game) {
 }  // namespace
 
 std::string InGameUIManager::ClockText(float seconds) {
-    int s = RoundToInt(seconds);
-    return fmt::format("{}:{:02}", s / 60, s % 60);
+    return FormatMinutesSeconds(RoundToInt(seconds));
 }
 
 void InGameUIManager::Update() {

@@ -44,5 +44,13 @@ TEST(DisplayFormat, EachFormatRoundsToItsDigitsTiesToEven) {
         EXPECT_EQ(c.apply(c.value), c.shown) << c.format << " of " << c.value;
 }
 
+TEST(DisplayFormat, MinutesAndTwoDigitSeconds) {
+    EXPECT_EQ(FormatMinutesSeconds(0), "0:00");
+    EXPECT_EQ(FormatMinutesSeconds(59), "0:59");
+    EXPECT_EQ(FormatMinutesSeconds(125), "2:05");
+    EXPECT_EQ(FormatMinutesSeconds(600), "10:00");
+    EXPECT_EQ(FormatMinutesSeconds(125, " : "), "2 : 05");
+}
+
 }  // namespace
 }  // namespace pk
