@@ -426,7 +426,7 @@ void Engine::RunTimers() {
             std::erase(owner->invokes_, t);
         }
         auto call = t->call;  // the call may cancel or reschedule itself
-        call();
+        CallHook(owner, call);
     }
 }
 

@@ -104,7 +104,7 @@ TEST(DestroyTest, DestroyHookMayDestroyOthers) {
 
 // Asks for its own object's (or its parent's) immediate end from one of its hooks.
 struct SelfDestroyer : Component {
-    enum class When { Update, Start, OnDisable } when = When::Update;
+    enum class When { Update, Start, OnDisable, TimedCall } when = When::Update;
     GameObject* target = nullptr;
     bool* waiting = nullptr;  // set after the call: the hook's object is still there, pending
     bool asked = false;
@@ -116,6 +116,7 @@ struct SelfDestroyer : Component {
     }
     void Start() override {
         if (when == When::Start) Ask();
+        if (when == When::TimedCall) Invoke("Ask", 0.01f, [this] { Ask(); });
     }
     void Update() override {
         if (when == When::Update) Ask();
@@ -127,7 +128,7 @@ struct SelfDestroyer : Component {
 
 TEST(DestroyTest, ImmediateDestroyInsideOwnHooksIsRefusedAndLogged) {
     using When = SelfDestroyer::When;
-    for (When when : {When::Update, When::Start, When::OnDisable})
+    for (When when : {When::Update, When::Start, When::OnDisable, When::TimedCall})
         for (bool parent : {false, true}) {
             SCOPED_TRACE(testing::Message() << int(when) << (parent ? " parent" : " self"));
             Engine engine;
@@ -145,6 +146,7 @@ TEST(DestroyTest, ImmediateDestroyInsideOwnHooksIsRefusedAndLogged) {
             Ref<GameObject> handle = self;
             engine.Step(0.016f);
             if (when == When::OnDisable) self->SetActive(false);
+            if (when == When::TimedCall) engine.Step(0.016f);
             EXPECT_TRUE(waiting) << "not freed from under its own hook";
             engine.Step(0.016f);
             log::SetCapture(previous);
