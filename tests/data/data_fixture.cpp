@@ -67,17 +67,18 @@ int FreeLoopbackPort() {
     return port;
 }
 
-ServerProcess::ServerProcess(const std::string& databasePath, int port) {
+ServerProcess::ServerProcess(const std::string& databasePath, int port)
+    : ServerProcess("sqlite:" + databasePath, databasePath + ".log", port) {}
+
+ServerProcess::ServerProcess(const std::string& db, const std::string& logPath, int port) {
     int out[2];
     if (pipe(out) != 0) return;
     std::string listen = "127.0.0.1:" + std::to_string(port);
-    std::string db = "sqlite:" + databasePath;
     std::string content = backend::FindContentDir();
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
-        if (FILE* log = std::fopen((databasePath + ".log").c_str(), "a"))
-            dup2(fileno(log), STDERR_FILENO);
+        if (FILE* log = std::fopen(logPath.c_str(), "a")) dup2(fileno(log), STDERR_FILENO);
         close(out[0]);
         // Only the defaults, whatever the developer's shell holds.
         for (const char* name : {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",

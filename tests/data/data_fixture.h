@@ -45,11 +45,13 @@ class TempFolder {
     std::string path_;
 };
 
-// pixelkeep-server as a child process on 127.0.0.1 over a SQLite file.
+// pixelkeep-server as a child process on 127.0.0.1 over a SQLite file, or any database URL.
 class ServerProcess {
   public:
-    // port 0: any free port.
+    // port 0: any free port. The server's log goes beside the file.
     ServerProcess(const std::string& databasePath, int port = 0);
+    // A database URL ("postgresql://..."); the log goes to logPath.
+    ServerProcess(const std::string& databaseUrl, const std::string& logPath, int port = 0);
     ~ServerProcess();
     bool running() const { return pid_ > 0; }
     int port() const { return port_; }
