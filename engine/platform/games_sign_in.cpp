@@ -1,5 +1,6 @@
 #include "engine/platform/games_sign_in.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "common/games_auth_code.h"
@@ -35,8 +36,10 @@ void StandInGamesSignIn::Authenticate(std::function<void(bool success)> done) {
 
 std::string StandInGamesSignIn::ServerAuthCode() {
     if (!signedIn_ || !config_.requestServerAuthCode) return {};
-    return IssueGamesAuthCode(key_, playerId_,
-                              static_cast<int64_t>(std::time(nullptr)) + lifetime_);
+    // The backend takes each code once, so two codes asked for within a second must differ:
+    // each expires a second after the one before at the latest.
+    lastExpiry_ = std::max(static_cast<int64_t>(std::time(nullptr)) + lifetime_, lastExpiry_ + 1);
+    return IssueGamesAuthCode(key_, playerId_, lastExpiry_);
 }
 
 }  // namespace pk::platform

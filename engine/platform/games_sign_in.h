@@ -33,7 +33,7 @@ class GamesSignIn {
 // Desktop and test form: signs in the configured player at once and issues codes signed with
 // the key the backend holds as its games sign-in key. An empty key or player id makes every
 // sign-in fail, as a phone without the service would; so does signing in before Activate. A
-// code is handed out only when the configuration asked for one.
+// code is handed out only when the configuration asked for one; every code is a new one.
 class StandInGamesSignIn : public GamesSignIn {
   public:
     StandInGamesSignIn(std::string key, std::string playerId, int64_t codeLifetimeSeconds = 300);
@@ -58,6 +58,7 @@ class StandInGamesSignIn : public GamesSignIn {
     bool activated_ = false;
     bool signedIn_ = false;
     int authenticateCalls_ = 0;
+    int64_t lastExpiry_ = 0;
 };
 
 }  // namespace pk::platform

@@ -167,6 +167,22 @@ TEST_F(LoginPaths, BackendRefusalShowsItsMessageAndStoresNothing) {
     EXPECT_EQ(testing::AccountCount(data), 0);
 }
 
+TEST_F(LoginPaths, TwoGamesSignInsInOneSecondBothLogIn) {
+    LoginRun run(data, Platform::Android);
+    run.Open();
+    for (int press = 1; press <= 2; ++press) {
+        SCOPED_TRACE(press);
+        run.parts().startButton->Press();
+        ASSERT_TRUE(
+            run.FramesUntil([&] { return run.CountLogged("Server auth code received") == press; }));
+        run.Settle();
+        EXPECT_EQ(run.parts().statusText->text, LoginManager::kGoogleSignedInText);
+        EXPECT_TRUE(run.PanelShown());
+    }
+    EXPECT_EQ(run.signIn()->authenticateCalls(), 2);
+    EXPECT_EQ(testing::AccountCount(data), 1);
+}
+
 TEST_F(LoginPaths, DesktopAccountFileDamagedIsSaidAndKeptBeforeANewAccount) {
     data.Write(data.Path("account-id"), "garbage\n");
     LoginRun run(data, Platform::Desktop);
