@@ -3,11 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
+#include "common/json_depth.h"
 #include "common/secure_random.h"
+#include "engine/core/log.h"
 #include "engine/platform/receipt_signing.h"
 
 namespace pk::platform {
@@ -158,10 +161,20 @@ Product TestStore::MakePurchase(const Product& product) const {
 void TestStore::LoadPending() {
     if (pendingLoaded_ || options_.pendingPath.empty()) return;
     pendingLoaded_ = true;
-    std::ifstream in(options_.pendingPath);
+    std::ifstream in(options_.pendingPath, std::ios::binary);
     if (!in) return;
-    Json list = Json::parse(in, nullptr, false);
-    if (!list.is_array()) return;
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    Json list =
+        JsonNestingDepth(text) <= kMaxJsonDepth ? Json::parse(text, nullptr, false) : Json();
+    if (!list.is_array()) {
+        // Kept aside rather than overwritten: it may hold purchases still to be credited.
+        std::string aside = options_.pendingPath + ".damaged";
+        std::error_code error;
+        std::filesystem::rename(options_.pendingPath, aside, error);
+        log::Warning("test store: " + options_.pendingPath + " cannot be read; kept as " + aside +
+                     " and left out");
+        return;
+    }
     for (const Json& entry : list) {
         if (!entry.is_object() || !entry.value("productId", Json()).is_string() ||
             !entry.value("transactionID", Json()).is_string() ||

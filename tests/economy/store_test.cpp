@@ -15,6 +15,7 @@
 #include "game/scenes/test_purchase_screen.h"
 #include "game/shell/scene_loader.h"
 #include "tests/economy/economy_fixture.h"
+#include "tests/login/temp_folder.h"
 
 namespace pk::game::testing {
 namespace {
@@ -289,6 +290,54 @@ TEST(ReceiptRecords, ReadTheStoreReceiptAndRefuseWhatIsNotOne) {
           R"({"Payload":"{\"json\":\"x\"}"})", R"({"Payload":{"json":"x","signature":"y"}})"}) {
         EXPECT_FALSE(GooglePurchase::FromJson(bad)) << bad;
     }
+    // Nesting too deep to read safely is refused before parsing.
+    std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    EXPECT_FALSE(GooglePurchase::FromJson(deep));
+    EXPECT_FALSE(PayloadData::FromJson(deep));
+}
+
+// Counts what the store tells its listener.
+struct CountingListener : platform::StoreListener {
+    int initialized = 0, failed = 0, purchases = 0;
+    platform::StoreController* controller = nullptr;
+    void OnInitialized(platform::StoreController& c) override {
+        ++initialized;
+        controller = &c;
+    }
+    void OnInitializeFailed(platform::InitializationFailureReason) override { ++failed; }
+    platform::PurchaseProcessingResult ProcessPurchase(const platform::PurchaseEvent&) override {
+        ++purchases;
+        return platform::PurchaseProcessingResult::Pending;
+    }
+    void OnPurchaseFailed(const platform::Product&, platform::PurchaseFailureReason) override {}
+};
+
+TEST(TestStoreFile, ADamagedFileOfPendingPurchasesIsKeptAsideNotOverwritten) {
+    TempFolder folder;
+    std::string path = folder.Path("pending.json");
+    TempFolder::Write(path, "[{\"productId\": \"crystal.100\", \"transactionID\"");
+    LogLines log;
+    TestStore store(StoreOptions(StoreKeys().privateKeyPem, path));
+    CountingListener listener;
+    store.Initialize(listener, {{"crystal.100"}});
+    EXPECT_EQ(listener.initialized, 1) << "the store still opens";
+    EXPECT_EQ(listener.purchases, 0);
+    EXPECT_TRUE(log.Contains("cannot be read; kept as " + path + ".damaged"));
+    EXPECT_EQ(TempFolder::Read(path + ".damaged"),
+              "[{\"productId\": \"crystal.100\", \"transactionID\"");
+
+    // A purchase left pending after it goes into a fresh file and comes back at the next start.
+    listener.controller->InitiatePurchase("crystal.100");
+    ASSERT_TRUE(store.AnswerPurchase(true));
+    EXPECT_EQ(listener.purchases, 1);
+    TestStore next(StoreOptions(StoreKeys().privateKeyPem, path));
+    CountingListener again;
+    next.Initialize(again, {{"crystal.100"}});
+    EXPECT_EQ(again.purchases, 1);
+    ASSERT_EQ(next.pendingPurchases().size(), 1u);
+    EXPECT_EQ(next.pendingPurchases().front().transactionID,
+              store.pendingPurchases().front().transactionID);
+    EXPECT_EQ(next.pendingPurchases().front().metadata.isoCurrencyCode, "USD");
 }
 
 }  // namespace
