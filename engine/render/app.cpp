@@ -165,6 +165,10 @@ void App::PumpEvents(Engine& engine) {
         } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                                                  e.window.event == SDL_WINDOWEVENT_RESIZED)) {
             UpdateSize();
+            redraw_ = true;
+        } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                                 e.window.event == SDL_WINDOWEVENT_SHOWN)) {
+            redraw_ = true;
         } else {
             input_.Feed(e, engine.input);
         }
@@ -202,7 +206,16 @@ bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterD
     auto t0 = std::chrono::steady_clock::now();
     engine.Step(dt);
     auto t1 = std::chrono::steady_clock::now();
-    renderer_->Draw(engine);
+    // A window keeps showing its last picture: a frame that would look the same is not drawn
+    // again, except now and then, and whenever the window needs its picture back.
+    bool draw = !window_ || redraw_ || ++sameFrames_ >= kRedrawEvery || renderer_->Changed(engine);
+    if (draw) {
+        renderer_->Draw(engine);
+        redraw_ = false;
+        sameFrames_ = 0;
+    }
+    lastFrameDrawn_ = draw;
+    lastEngine_ = &engine;
     auto t2 = std::chrono::steady_clock::now();
     stepSeconds_ = Seconds(t1 - t0);
     drawSeconds_ = Seconds(t2 - t1);
@@ -211,7 +224,7 @@ bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterD
     RunCaptures(engine);
     if (afterDraw) afterDraw(frames_);
     if (window_) {
-        SDL_RenderPresent(sdl_);
+        if (draw) SDL_RenderPresent(sdl_);
         UpdateTextInput();
     }
     return !quit_;
@@ -254,6 +267,11 @@ bool App::SaveScreenshot(const std::string& path, std::string* error) {
     if (!renderer_) {
         if (error) *error = "no screen is open";
         return false;
+    }
+    // After a frame left undrawn the target may no longer hold the picture.
+    if (!lastFrameDrawn_ && lastEngine_) {
+        renderer_->Draw(*lastEngine_);
+        lastFrameDrawn_ = true;
     }
     return renderer_->SavePng(path, error);
 }

@@ -6,7 +6,9 @@
 // on a machine without a display.
 //
 // Windowed frames are paced by FramePacer: vsync where the renderer has it, else sleeping,
-// never spinning.
+// never spinning. A windowed frame that would show the same picture as the last one drawn
+// (Renderer::Changed) is not drawn or presented, except once every kRedrawEvery frames and
+// when the window is exposed or resized.
 //
 // One frame (Frame): SDL events to input; the screen size to Screen and every canvas;
 // engine.Step(dt); drawing; pending screen captures; present. Thread: main only; one App at
@@ -87,6 +89,12 @@ class App {
     std::unique_ptr<AudioDevice> audio_;
     SdlInput input_;
     FramePacer pacer_;
+    // Frames alike in a row are drawn once every this many.
+    static constexpr int kRedrawEvery = 30;
+    bool redraw_ = true;  // the window needs its picture drawn whatever the frame shows
+    int sameFrames_ = 0;
+    bool lastFrameDrawn_ = false;
+    Engine* lastEngine_ = nullptr;
     bool videoInit_ = false;
     bool quit_ = false;
     int frames_ = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace pk {
 
@@ -15,10 +16,28 @@ Uint8 Byte(float v) {
 
 }  // namespace
 
+bool DrawContext::Fold(std::initializer_list<double> values, const void* thing) const {
+    if (!fingerprint) return false;
+    uint64_t h = *fingerprint;
+    auto mix = [&h](uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+    mix(uint64_t(reinterpret_cast<uintptr_t>(thing)));
+    for (double v : values) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        mix(bits);
+    }
+    *fingerprint = h;
+    return true;
+}
+
 void DrawContext::CopyImage(const std::shared_ptr<const PixelImage>& image, int x, int y, int w,
                             int h, float left, float top, float dw, float dh, Color tint,
                             bool mirrored, bool additive) {
     if (!image || w <= 0 || h <= 0 || dw < 1 || dh < 1 || tint.a <= 0) return;
+    if (Fold({double(x), double(y), double(w), double(h), left, top, dw, dh, tint.r, tint.g, tint.b,
+              tint.a, double(mirrored), double(additive)},
+             image.get()))
+        return;
     SDL_Texture* texture = nullptr;
     SDL_Rect src{x, y, w, h};
     SDL_FRect dst{left, top, dw, dh};
@@ -53,6 +72,28 @@ void DrawContext::CopySliced(const std::shared_ptr<const PixelImage>& image, int
                              int h, Slices source, float left, float top, float dw, float dh,
                              Slices target, Color tint) {
     if (!image || w <= 0 || h <= 0 || dw < 1 || dh < 1 || tint.a <= 0) return;
+    if (Fold({double(x),
+              double(y),
+              double(w),
+              double(h),
+              double(source.left),
+              double(source.bottom),
+              double(source.right),
+              double(source.top),
+              left,
+              top,
+              dw,
+              dh,
+              double(target.left),
+              double(target.bottom),
+              double(target.right),
+              double(target.top),
+              tint.r,
+              tint.g,
+              tint.b,
+              tint.a},
+             image.get()))
+        return;
     if (prescale) {
         if (SDL_Texture* texture =
                 textures.Scaled(image, x, y, w, h, int(dw), int(dh), false, source, target)) {

@@ -1,5 +1,7 @@
 #pragma once
 // What the world and UI drawing passes share while one frame is drawn.
+#include <cstdint>
+#include <initializer_list>
 #include <memory>
 
 #include "engine/core/assets.h"
@@ -22,6 +24,12 @@ struct DrawContext {
     Glows& glows;
     int width, height;  // the target in pixels
     bool prescale;      // copy pre-scaled textures (software rendering)
+    // Set: nothing is drawn; every call folds what it would draw into this fingerprint, so
+    // that a frame can be compared with the last one before it is drawn.
+    uint64_t* fingerprint = nullptr;
+
+    // When fingerprinting, folds the values in and answers true: the caller draws nothing.
+    bool Fold(std::initializer_list<double> values, const void* thing = nullptr) const;
 
     // Pixels with a bottom-left origin to SDL's top-left origin.
     float Top(float yMaxBottomUp) const { return float(height) - yMaxBottomUp; }

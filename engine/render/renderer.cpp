@@ -35,10 +35,27 @@ int Renderer::height() const {
     return h;
 }
 
-void Renderer::Draw(Engine& engine) {
+uint64_t Renderer::Fingerprint(Engine& engine) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     Screen::SetSize(w, h);
+    uint64_t fingerprint = 0xcbf29ce484222325ull;
+    DrawContext ctx{sdl_, textures_, text_, glows_, w, h, prescale_};
+    ctx.fingerprint = &fingerprint;
+    DrawWorld(engine, ctx);
+    DrawUi(engine, ctx);
+    return fingerprint;
+}
+
+bool Renderer::Changed(Engine& engine) {
+    return !drawnOnce_ || Fingerprint(engine) != lastDrawn_;
+}
+
+void Renderer::Draw(Engine& engine) {
+    lastDrawn_ = Fingerprint(engine);
+    drawnOnce_ = true;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(sdl_, &w, &h);
     DrawContext ctx{sdl_, textures_, text_, glows_, w, h, prescale_};
     DrawWorld(engine, ctx);
     DrawUi(engine, ctx);

@@ -4,6 +4,7 @@
 // sorted by sortingOrder then height, the lights as additive glows, then every UI canvas in
 // drawing order. Drawing reads the engine and never changes game state. It also installs
 // the text measure the UI layer uses. Thread: main only.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,10 @@ class Renderer {
 
     // Clears the target and draws the engine's world and UI. Does not present.
     void Draw(Engine& engine);
+    // Whether the engine's frame would show anything other than the frame last drawn, by a
+    // fingerprint of every drawing call it would make (a light's flicker alone does not
+    // count). Draws nothing.
+    bool Changed(Engine& engine);
 
     // Writes what was last drawn to a PNG file, 24-bit RGB. False (error says why) when
     // the pixels cannot be read or the file cannot be written.
@@ -40,7 +45,11 @@ class Renderer {
     TextureCache& textures() { return textures_; }
 
   private:
+    uint64_t Fingerprint(Engine& engine);
+
     SDL_Renderer* sdl_;
+    uint64_t lastDrawn_ = 0;
+    bool drawnOnce_ = false;
     TextureCache textures_;
     TextRenderer text_;
     Glows glows_;

@@ -33,6 +33,7 @@ SDL_FRect ToSdl(const Rect& r, const DrawContext& ctx) {
 }
 
 void FillRect(const Rect& r, Color c, DrawContext& ctx) {
+    if (ctx.Fold({r.x, r.y, r.width, r.height, c.r, c.g, c.b, c.a})) return;
     SDL_FRect dst = ToSdl(r, ctx);
     if (dst.w <= 0 || dst.h <= 0) return;
     SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
@@ -153,6 +154,17 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
     std::vector<std::string> lines = ctx.text.Wrap(text.text, text.fontSize, text.bold, wrapWidth);
     float lineBox = text.fontSize * text.lineSpacing * canvasScale;
     float top = AlignTop(text.alignment, r, lineBox * float(lines.size()));
+    if (ctx.fingerprint) {
+        ctx.Fold(
+            {r.x, r.y, r.width, r.height, double(pixelSize), double(text.alignment),
+             double(text.bold), lineBox, c.r, c.g, c.b, c.a,
+             field ? double(field->caretPosition()) : -1, double(std::fmod(clock, 1.0) < 0.55)},
+            nullptr);
+        for (const std::string& line : lines)
+            ctx.Fold({double(std::hash<std::string>()(line))});
+        if (field) ctx.Fold({double(std::hash<std::string>()(field->composition()))});
+        return;
+    }
     Uint8 cr = Byte(c.r), cg = Byte(c.g), cb = Byte(c.b), ca = Byte(c.a);
     for (size_t i = 0; i < lines.size(); ++i) {
         TextRenderer::Line line = ctx.text.Render(lines[i], pixelSize, text.bold);
@@ -193,6 +205,11 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
 }
 
 void SetClip(const Graphic& g, DrawContext& ctx, bool& clipping) {
+    if (ctx.fingerprint) {
+        Rect c = g.isClipped() ? g.clipRect() : Rect{};
+        ctx.Fold({double(g.isClipped()), c.x, c.y, c.width, c.height});
+        return;
+    }
     if (g.isClipped()) {
         SDL_FRect f = ToSdl(g.clipRect(), ctx);
         SDL_Rect clip{int(f.x), int(f.y), std::max(0, int(f.w)), std::max(0, int(f.h))};
@@ -234,7 +251,7 @@ void DrawUi(Engine& engine, DrawContext& ctx) {
             }
         }
     }
-    if (clipping) SDL_RenderSetClipRect(ctx.sdl, nullptr);
+    if (clipping && !ctx.fingerprint) SDL_RenderSetClipRect(ctx.sdl, nullptr);
 }
 
 }  // namespace pk

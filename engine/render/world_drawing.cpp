@@ -26,6 +26,9 @@ struct Item {
     float y;
 };
 
+// A light's strength in steps this fine counts as a change of the picture.
+constexpr float kFlickerSteps = 8;
+
 Uint8 Byte(float v) {
     return Uint8(std::lround(Clamp01(v) * 255));
 }
@@ -75,6 +78,11 @@ void DrawSprite(const SpriteRenderer& sr, const Camera& camera, float pixelsPerU
                           true);
         return;
     }
+    if (ctx.Fold({double(sprite.x), double(sprite.y), double(sprite.width), double(sprite.height),
+                  dl, dt, dr, db, rotation, double(flipX), double(flipY), sr.color.r, sr.color.g,
+                  sr.color.b, sr.color.a},
+                 sprite.image.get()))
+        return;
     SDL_Texture* texture = ctx.textures.Get(sprite.image);
     if (!texture) return;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
@@ -95,6 +103,10 @@ void DrawLight(const Light2D& light, const Camera& camera, float pixelsPerUnit, 
     float r = light.radius * pixelsPerUnit;
     if (c.x + r < 0 || c.x - r > ctx.width || c.y + r < 0 || c.y - r > ctx.height) return;
     float left = std::round(c.x - r), top = std::round(ctx.Top(c.y + r)), side = std::round(2 * r);
+    // A flicker alone is too small a change to draw a frame for.
+    if (ctx.Fold({left, top, side, light.color.r, light.color.g, light.color.b,
+                  std::floor(strength * kFlickerSteps)}))
+        return;
     std::shared_ptr<const PixelImage> image = ctx.glows.falloff();
     Color tint = light.color;
     tint.a = strength;
@@ -111,9 +123,11 @@ void DrawLight(const Light2D& light, const Camera& camera, float pixelsPerUnit, 
 void DrawWorld(Engine& engine, DrawContext& ctx) {
     Camera* camera = Camera::main();
     Color bg = camera ? camera->backgroundColor : Color::Black();
-    SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(ctx.sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
-    SDL_RenderClear(ctx.sdl);
+    if (!ctx.Fold({bg.r, bg.g, bg.b, double(ctx.width), double(ctx.height)})) {
+        SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(ctx.sdl, Byte(bg.r), Byte(bg.g), Byte(bg.b), 255);
+        SDL_RenderClear(ctx.sdl);
+    }
     if (!camera || camera->orthographicSize <= 0) return;
     float pixelsPerUnit = 1 / camera->unitsPerPixel();
 

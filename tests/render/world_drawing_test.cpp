@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 
+#include "engine/render/renderer.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/light2d.h"
 #include "engine/scene/sprite_renderer.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
 #include "tests/render/headless_screen.h"
 
 namespace pk::test {
@@ -221,6 +226,53 @@ TEST(CameraMain, IsTheFirstEnabledCameraOnAnActiveObject) {
     EXPECT_EQ(Camera::main(), on);
     off->SetEnabled(true);
     EXPECT_EQ(Camera::main(), off);
+}
+
+// A frame that would look like the last one drawn is told apart from one that would not: the
+// windowed loop leaves the first kind undrawn.
+TEST_F(WorldDrawing, AFrameIsChangedOnlyWhenItsPictureWouldBe) {
+    GameObject* red = MakeSpriteObject("red", {1, 2}, SolidImage(16, 16, kRed));
+    auto* torch = engine->CreateObject("Torch")->AddComponent<Light2D>();
+    torch->radius = 2;
+    torch->intensity = 4;
+    GameObject* label = CreateUIObject(*engine, "Label", CreateCanvas(*engine, "Canvas"));
+    auto* text = label->AddComponent<Text>();
+    text->text = "처치 0";
+    Renderer& renderer = app->renderer();
+    engine->Step(1.0f / 60);
+    EXPECT_TRUE(renderer.Changed(*engine)) << "nothing drawn yet";
+    renderer.Draw(*engine);
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changed;
+    } cases[] = {
+        {"nothing", [] {}, false},
+        {"a light's flicker", [&] { torch->intensity = 4.4f; }, false},
+        {"a sprite moves",
+         [&] {
+             red->SetPosition({1.25f, 2});
+         },
+         true},
+        {"a sprite's tint", [&] { red->GetComponent<SpriteRenderer>()->color.a = 0.5f; }, true},
+        {"a hit's flash", [&] { red->GetComponent<SpriteRenderer>()->flash = 0.7f; }, true},
+        {"a label's text", [&] { text->text = "처치 1"; }, true},
+        {"a label's colour", [&] { text->color = Color::Hex(0xff0000); }, true},
+        {"the light grows", [&] { torch->radius = 3; }, true},
+        {"the camera pans",
+         [&] {
+             Camera::main()->gameObject()->SetPosition({0.5f, 0});
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        engine->Step(1.0f / 60);
+        EXPECT_EQ(renderer.Changed(*engine), c.changed) << c.what;
+        renderer.Draw(*engine);
+        EXPECT_FALSE(renderer.Changed(*engine)) << "drawn, yet changed: " << c.what;
+    }
 }
 
 }  // namespace
