@@ -79,10 +79,17 @@ PixelImage Button(const Ramp& body, Rgba8 rim, bool pressed) {
     PixelImage img(w, h);
     Canvas c(img);
     int top = pressed ? 2 : 0, lip = pressed ? 1 : 3;
-    c.Fill(1, top + 1, w - 2, h - top - 2, body.lo);         // lip
-    c.Fill(1, top + 1, w - 2, h - top - 2 - lip, body.mid);  // face
-    c.Fill(2, top + 2, w - 4, 2, body.hi);                   // shine
-    c.Fill(2, top + 2, 1, h - top - lip - 4, body.hi);
+    c.Fill(1, top + 1, w - 2, h - top - 2, body.lo);  // lip
+    if (pressed) {
+        // Pushed in: a darker face in the shadow of its rim, no shine.
+        c.Fill(1, top + 1, w - 2, h - top - 2 - lip, Mix(body.mid, body.lo, 0.5f));
+        c.Fill(2, top + 2, w - 4, 2, body.lo);
+        c.Fill(2, top + 2, 1, h - top - lip - 4, body.lo);
+    } else {
+        c.Fill(1, top + 1, w - 2, h - top - 2 - lip, body.mid);  // face
+        c.Fill(2, top + 2, w - 4, 2, body.hi);                   // shine
+        c.Fill(2, top + 2, 1, h - top - lip - 4, body.hi);
+    }
     c.Frame(0, top, w, h - top, kOutline);
     c.Frame(1, top + 1, w - 2, h - top - 2 - lip + 1, rim);
     for (int x : {0, w - 1})
@@ -443,7 +450,8 @@ void BuildUiArt(GameArt& art) {
         slot = std::move(s);
         art.Add(slot);
     };
-    const Ramp green{kLime, kGrass, kMoss};
+    // Deep enough a green that white text on it reads.
+    const Ramp green{kGrass, kLeaf, kMoss};
     const Ramp blue{kSky, kBlue, kNavy};
     const Ramp grey{kAsh, kStone, kSlate};
     add(art.panel, NineSlice("panel", Panel(), 6));

@@ -174,15 +174,18 @@ Rgba8 GroundAt(int x, int y, int seed, int period) {
     uint32_t h = PixelHash(hx, hy, seed);
     float n = period ? 0.5f : SmoothNoise(x / 40.0f, y / 40.0f, seed);
     float dirt = period ? 0 : SmoothNoise(x / 30.0f, y / 30.0f, seed + 7);
+    // Broad, calm areas of light and dark grass with a short dithered seam between them.
     Rgba8 p = kLeaf;
-    if (n > 0.66f) p = Bayer(x, y, int((n - 0.66f) * 50)) ? kGrass : kLeaf;
-    if (n < 0.3f) p = Bayer(x, y, int((0.3f - n) * 50)) ? kMoss : kLeaf;
-    if (dirt > 0.84f) p = Bayer(x, y, std::min(16, int((dirt - 0.84f) * 160))) ? kWood : p;
-    if (dirt > 0.9f) p = Bayer(x, y, std::min(16, int((dirt - 0.9f) * 160))) ? kTan : kWood;
-    // Blades of grass.
-    if (h % 23 == 0) p = kGrass;
-    if (h % 61 == 0) p = kMoss;
-    if (p == kLeaf && h % 157 == 0) p = kLime;
+    if (n > 0.7f) p = n > 0.76f || Bayer(x, y, 8) ? kGrass : kLeaf;
+    if (n < 0.26f) p = n < 0.2f || Bayer(x, y, 8) ? kMoss : kLeaf;
+    // Bare earth with a hard rim, so that it stays crisp when the view zooms in.
+    if (dirt > 0.86f) p = dirt > 0.875f ? kWood : kBrown;
+    if (dirt > 0.91f) p = kTan;
+    bool earth = dirt > 0.86f;
+    // A few blades of grass, not a speckle on every other pixel.
+    if (!earth && h % 97 == 0) p = p == kGrass ? kLeaf : kGrass;
+    if (!earth && h % 173 == 0) p = kMoss;
+    if (p == kLeaf && h % 401 == 0) p = kLime;
     return p;
 }
 

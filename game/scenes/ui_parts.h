@@ -18,7 +18,8 @@ class Text;
 namespace pk::game {
 
 inline const Color kInk = Color::Hex(0xf4f2ec);
-inline const Color kMuted = Color::Hex(0x9c9aae);
+// Small captions: light enough to read on the dark panels.
+inline const Color kMuted = Color::Hex(0xcacbd8);
 inline const Color kGoldInk = Color::Hex(0xf8e070);
 inline const Color kManaInk = Color::Hex(0xa8dcf8);
 inline const Color kNight = Color::Hex(0x2a2434);
