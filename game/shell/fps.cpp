@@ -17,7 +17,10 @@ std::string FPS::LabelText() const {
 }
 
 void FPS::Update() {
-    deltaTime += (Engine::Get().time.unscaledDeltaTime - deltaTime) * 0.1f;
+    // Once per drawn frame: a fast-forwarded frame's extra ticks carry no wall time.
+    const Time& time = Engine::Get().time;
+    if (time.frameTick != 0) return;
+    deltaTime += (time.unscaledDeltaTime - deltaTime) * 0.1f;
 }
 
 void FPS::LateUpdate() {

@@ -49,6 +49,12 @@ TEST_F(FrameRateLabel, StartsInfiniteAndSettlesOnTheUnscaledFrameTime) {
     for (int i = 0; i < 100; ++i)
         engine.Step(1.0f / 25);
     EXPECT_EQ(label->text, "40.0 ms (25 fps)");
+
+    // A battle at 3× runs three ticks a drawn frame; the label still shows the drawn frames.
+    engine.time.timeScale = 3;
+    for (int i = 0; i < 100; ++i)
+        engine.Step(1.0f / 25);
+    EXPECT_EQ(label->text, "40.0 ms (25 fps)");
 }
 
 TEST_F(FrameRateLabel, StripAndTextSizedFromTheScreen) {
