@@ -3,6 +3,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/scene/sprite_renderer.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/battle/drag_ui.h"
@@ -54,6 +55,8 @@ void DropGhost::LateUpdate() {
     DragUI* c = card.get();
     bool dragging = c && c->isField && c->unitNum != 0 && c->rect &&
                     c->rect->anchoredPosition != Vec2{} && !gameObject()->destroyPending();
+    // Over the field the card turns faint, so the ghost under it shows.
+    if (auto* group = GetComponent<CanvasGroup>()) group->alpha = dragging ? kCardAlpha : 1;
     if (!dragging) {
         if (GameObject* g = ghost_.get()) g->SetActive(false);
         return;

@@ -2,7 +2,8 @@
 // How a card and the cap raise show what the player can do now. A card the player cannot pay
 // for, or the cap raise when its price is out of reach, is greyed; while a card is dragged over
 // the field a ghost of its unit stands where it would land, pale when the drop would place it
-// and red when it would be refused. Only looks: it never changes the battle.
+// and red when it would be refused, and the card itself turns faint so that the ghost shows. Only
+// looks: it never changes the battle.
 #include <vector>
 
 #include "engine/core/component.h"
@@ -45,6 +46,7 @@ class AffordableLook : public Component {
 class DropGhost : public Component {
   public:
     static constexpr float kAlpha = 0.6f;
+    static constexpr float kCardAlpha = 0.3f;  // the dragged card's, over the field
     static constexpr Color kValid{1, 1, 1, kAlpha};
     static constexpr Color kRefused{1, 0.3f, 0.3f, kAlpha};
 

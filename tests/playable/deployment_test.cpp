@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/sprite_renderer.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -353,9 +354,14 @@ TEST(Deployment, ADraggedCardShowsItsUnitWhereItWouldLandTintedForTheDrop) {
         EXPECT_NEAR(shown->gameObject()->position().x, c.world.x, 0.05f);
         EXPECT_NEAR(shown->gameObject()->position().y, c.world.y, 0.05f);
         EXPECT_EQ(shown->color, c.valid ? DropGhost::kValid : DropGhost::kRefused);
+        EXPECT_EQ(card->GetComponent<CanvasGroup>()->alpha, DropGhost::kCardAlpha)
+            << "the card hides its own ghost";
         fingers.Release(0);
         fingers.Frames(1);
         EXPECT_EQ(ghost ? ghost->ghost() : nullptr, nullptr) << "the ghost outlived the drag";
+        if (!c.valid) {  // the card went home (a placed one is gone)
+            EXPECT_EQ(card->GetComponent<CanvasGroup>()->alpha, 1) << "still faint";
+        }
     }
 }
 
