@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -78,7 +79,13 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "bench: the battle scene cannot be built\n");
         return 1;
     }
-    app.Frame(engine, options.fixedFrameSeconds);
+    // The battle starts once the backend has answered with the balance tables.
+    auto until = Clock::now() + std::chrono::seconds(20);
+    do {
+        app.Frame(engine, options.fixedFrameSeconds);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    } while (Clock::now() < until && !(pk::game::InGameController::Instance &&
+                                       pk::game::InGameController::Instance->gameState));
 
     auto* game = pk::game::InGameController::Instance.get();
     auto* panel = engine.FindObjectOfType<pk::game::HeroPanelUI>();
