@@ -1,5 +1,6 @@
 // Long: 20 seeds of every stage, whole battles, in the simulator, without the light's flicker
-// and drawn (every 60th frame, which keeps the run within the CI's time).
+// and drawn every 600th frame (drawing at every frame is the shorter test's; this keeps the run
+// within the CI's time).
 #include <gtest/gtest.h>
 
 #include "tests/playable/battle_outcome.h"
@@ -16,7 +17,7 @@ TEST(BattleOutcomeEveryStage, TwentySeedsEachTheSameEveryWay) {
             BattleOutcome simulated = PlayBattle(stage, seed, BattleRun::Simulator);
             ASSERT_TRUE(simulated.started);
             EXPECT_EQ(PlayBattle(stage, seed, BattleRun::NoFlicker), simulated);
-            EXPECT_EQ(PlayBattle(stage, seed, BattleRun::Drawn, 602, 60), simulated) << "drawn";
+            EXPECT_EQ(PlayBattle(stage, seed, BattleRun::Drawn, 602, 600), simulated) << "drawn";
         }
 }
 
