@@ -62,10 +62,15 @@ void InGameUIManager::ShowKeep(const InGameController& game) {
     GameObject* base = game.player.get();
     const Stat* stat = base ? base->GetComponent<Stat>() : nullptr;
     if (!stat) return;
-    float fraction = stat->hp > 0 ? Clamp01(stat->currentHP / stat->hp) : 0;
+    // A lethal hit ends the battle and leaves the keep its last points: it has fallen all
+    // the same, and says so.
+    bool fallen = !game.gameState && game.time < InGameController::kClearTime &&
+                  game.gameOverPanel && game.gameOverPanel->activeSelf();
+    float left = fallen ? 0 : std::max(0.0f, stat->currentHP);
+    float fraction = stat->hp > 0 ? Clamp01(left / stat->hp) : 0;
     if (keepHPBar && keepHPBar->value() != fraction) keepHPBar->SetValueWithoutNotify(fraction);
     // Whole points, never rounded up to a keep that looks untouched.
-    SetText(keepHPText, std::to_string(int(std::ceil(std::max(0.0f, stat->currentHP)))));
+    SetText(keepHPText, std::to_string(int(std::ceil(left))));
     if (keepHPFrame) {
         const HitFeedback* hit = base->GetComponent<HitFeedback>();
         float flash = hit ? hit->flash() : 0;

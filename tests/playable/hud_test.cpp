@@ -2,7 +2,9 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/slider.h"
 #include "game/battle/in_game_ui_manager.h"
+#include "game/battle/stat.h"
 #include "game/shell/sound_manager.h"
 #include "tests/playable/play_fixture.h"
 
@@ -24,6 +26,38 @@ struct Hud {
         field.Frames(1);
     }
 };
+
+TEST(Hud, TheKeepsHitPointsAndTheirBarAndZeroOnceItHasFallen) {
+    Hud hud;
+    GameObject* strip = hud.field.engine().CreateObject("Keep Bar", hud.field.canvasObject());
+    auto* bar = strip->AddComponent<Slider>();
+    hud.ui->keepHPBar = bar;
+    hud.ui->keepHPText = hud.field.MakeLabel("Keep HP");
+    InGameController& game = hud.field.game();
+    Stat* keep = game.player->GetComponent<Stat>();
+    GameObject* panel = hud.field.engine().CreateObject("Result Panel");
+    panel->SetActive(false);
+    game.gameOverPanel = panel;
+    struct Case {
+        float hp;
+        bool over;
+        const char* shown;
+        float fraction;
+    } cases[] = {{1e6f, false, "1000000", 1},
+                 {250000.4f, false, "250001", 0.25f},
+                 {-5, false, "0", 0},
+                 {11, true, "0", 0}};
+    for (const Case& c : cases) {
+        keep->currentHP = c.hp;
+        if (c.over) {
+            game.SetPause(false);
+            panel->SetActive(true);
+        }
+        hud.field.Frames(1);
+        EXPECT_EQ(hud.ui->keepHPText->text, c.shown) << c.hp;
+        EXPECT_NEAR(bar->value(), c.fraction, 1e-4f) << c.hp;
+    }
+}
 
 TEST(Hud, LabelsAtTheStart) {
     Hud hud;
