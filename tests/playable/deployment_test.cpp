@@ -336,7 +336,9 @@ TEST(Deployment, ADraggedCardShowsItsUnitWhereItWouldLandTintedForTheDrop) {
         Deploy d;
         d.field.game().ingameGold = c.gold;
         DragUI* card = d.card();
-        auto* ghost = card->GetComponent<DropGhost>();
+        // A placed card is destroyed with its ghost: held by handles, read only while alive.
+        Ref<DragUI> cardRef = card;
+        Ref<DropGhost> ghost = card->GetComponent<DropGhost>();
         Vec2 home = FingerDriver::CenterOf(*card->rect);
         EXPECT_EQ(ghost->ghost(), nullptr) << "a ghost before the drag";
         Camera& cam = d.field.camera();
@@ -356,11 +358,17 @@ TEST(Deployment, ADraggedCardShowsItsUnitWhereItWouldLandTintedForTheDrop) {
         EXPECT_EQ(shown->color, c.valid ? DropGhost::kValid : DropGhost::kRefused);
         EXPECT_EQ(card->GetComponent<CanvasGroup>()->alpha, DropGhost::kCardAlpha)
             << "the card hides its own ghost";
+        Ref<SpriteRenderer> shownRef = shown;
         fingers.Release(0);
         fingers.Frames(1);
-        EXPECT_EQ(ghost ? ghost->ghost() : nullptr, nullptr) << "the ghost outlived the drag";
+        if (ghost) {
+            EXPECT_EQ(ghost->ghost(), nullptr) << "the ghost outlived the drag";
+        }
+        EXPECT_FALSE(shownRef && shownRef->gameObject()->activeInHierarchy())
+            << "the ghost is still on the field";
         if (!c.valid) {  // the card went home (a placed one is gone)
-            EXPECT_EQ(card->GetComponent<CanvasGroup>()->alpha, 1) << "still faint";
+            ASSERT_TRUE(cardRef);
+            EXPECT_EQ(cardRef->GetComponent<CanvasGroup>()->alpha, 1) << "still faint";
         }
     }
 }
