@@ -24,6 +24,7 @@ namespace pk::game {
 
 namespace {
 const Color kHitColour = Color::Hex(0xd84444);
+constexpr float kMostShown = 999999;
 
 void SetText(const Ref<Text>& label, std::string text) {
     if (label && label->text != text) label->text = std::move(text);
@@ -69,8 +70,8 @@ void InGameUIManager::ShowKeep(const InGameController& game) {
     float left = fallen ? 0 : std::max(0.0f, stat->currentHP);
     float fraction = stat->hp > 0 ? Clamp01(left / stat->hp) : 0;
     if (keepHPBar && keepHPBar->value() != fraction) keepHPBar->SetValueWithoutNotify(fraction);
-    // Whole points, never rounded up to a keep that looks untouched.
-    SetText(keepHPText, std::to_string(int(std::ceil(left))));
+    // Whole points, rounded up; at most six digits (the strip has room for no more).
+    SetText(keepHPText, std::to_string(int(std::ceil(std::min(left, kMostShown)))));
     if (keepHPFrame) {
         const HitFeedback* hit = base->GetComponent<HitFeedback>();
         float flash = hit ? hit->flash() : 0;

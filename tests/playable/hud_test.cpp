@@ -43,8 +43,9 @@ TEST(Hud, TheKeepsHitPointsAndTheirBarAndZeroOnceItHasFallen) {
         bool over;
         const char* shown;
         float fraction;
-    } cases[] = {{1e6f, false, "1000000", 1},
+    } cases[] = {{1e6f, false, "999999", 1},  // six digits at most
                  {250000.4f, false, "250001", 0.25f},
+                 {1e30f, false, "999999", 1},
                  {-5, false, "0", 0},
                  {11, true, "0", 0}};
     for (const Case& c : cases) {
