@@ -196,6 +196,7 @@ TEST(BattleTime, EscapeOpensThePauseMenu) {
     b.Frames(60 * 4);
     EXPECT_FALSE(loader->changing());
     EXPECT_EQ(e.scenes.activeSceneName(), "Lobby");
+    EXPECT_EQ(e.time.timeScale, 1) << "a battle left paused leaves the lobby at 1×";
 }
 
 // After the end, or before a start, neither the controls nor SetPause change anything.
