@@ -58,35 +58,36 @@ TEST_F(LobbyTest, TheOddsListGivesEveryUnitTheSameShare) {
 
 TEST_F(LobbyTest, TheGoldPanelBuysThePackageWhosePriceItShows) {
     DataController& data = screen.data();
-    GameObject* panel = screen.ui().purchasePanel.get();
-    // 449 crystals are too few for package 1 (450) and enough for package 0 (140).
+    LobbyUIManager& ui = screen.ui();
+    // 449 crystals in memory: too few for package 1 (450), refused at once; enough for package
+    // 0 (140), which goes on to ask the backend for the balance (none on this account).
     data.crystal = 449;
-    screen.ui().OnPurchasePanel(1);
+    ui.OnPurchasePanel(1);
     screen.Frames(1);
-    EXPECT_EQ(screen.ui().goldIconText->text, "x 68000");
-    EXPECT_EQ(screen.ui().purchaseButtonText->text, "450");
+    EXPECT_EQ(ui.goldIconText->text, "x 68000");
+    EXPECT_EQ(ui.purchaseButtonText->text, "450");
     screen.Tap("Panels/Purchase Panel/Box/Buy Button");
-    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_FALSE(ui.purchasePanel->activeSelf());
     EXPECT_TRUE(screen.Logged("보석이 부족합니다"));
+    screen.Frames(30);
+    EXPECT_EQ(data.crystal, 449);  // the backend was not asked
 
-    LobbyScreen fresh;
-    fresh.data().crystal = 449;
-    fresh.Settle();
-    fresh.ui().OnPurchasePanel(2);
-    fresh.ui().OnPurchasePanel(0);
-    fresh.Frames(1);
-    EXPECT_EQ(fresh.ui().goldIconText->text, "x 20000");
-    EXPECT_EQ(fresh.ui().purchaseIcon->sprite, fresh.ui().goldSprites[0]);
-    fresh.Tap("Panels/Purchase Panel/Box/Buy Button");
-    fresh.Frames(30);
-    EXPECT_FALSE(fresh.ui().purchasePanel->activeSelf());
-    EXPECT_FALSE(fresh.Logged("보석이 부족합니다"));
+    ui.OnPurchasePanel(2);
+    ui.OnPurchasePanel(0);
+    screen.Frames(1);
+    EXPECT_EQ(ui.goldIconText->text, "x 20000");
+    EXPECT_EQ(ui.purchaseIcon->sprite, ui.goldSprites[0]);
+    screen.Tap("Panels/Purchase Panel/Box/Buy Button");
+    EXPECT_FALSE(ui.purchasePanel->activeSelf());
+    for (int i = 0; i < 300 && data.crystal == 449; ++i)
+        screen.Frames(1);
+    EXPECT_EQ(data.crystal, 0);  // the backend's balance, read for the purchase of 140
 
     // A price that is none of the three buys nothing and closes the panel.
-    fresh.ui().OnPurchasePanel(1);
-    fresh.ui().purchaseButtonText->text = "451";
-    fresh.ui().BuyGold();
-    EXPECT_FALSE(fresh.ui().purchasePanel->activeSelf());
+    ui.OnPurchasePanel(1);
+    ui.purchaseButtonText->text = "451";
+    ui.BuyGold();
+    EXPECT_FALSE(ui.purchasePanel->activeSelf());
 }
 
 TEST_F(LobbyTest, TheBoxAndCrystalButtonsGoToTheRandomBoxAndTheStore) {
