@@ -79,8 +79,7 @@ TEST_F(LobbyTest, TheGoldPanelBuysThePackageWhosePriceItShows) {
     EXPECT_EQ(ui.purchaseIcon->sprite, ui.goldSprites[0]);
     screen.Tap("Panels/Purchase Panel/Box/Buy Button");
     EXPECT_FALSE(ui.purchasePanel->activeSelf());
-    for (int i = 0; i < 300 && data.crystal == 449; ++i)
-        screen.Frames(1);
+    EXPECT_TRUE(screen.FramesUntil([&data] { return data.crystal != 449; }));
     EXPECT_EQ(data.crystal, 0);  // the backend's balance, read for the purchase of 140
 
     // A price that is none of the three buys nothing and closes the panel.
@@ -227,9 +226,8 @@ TEST_F(LobbyTest, APlayerSwipesToTheUnitsLevelsOnePlacesItPicksAStageAndStartsTh
     EXPECT_EQ(screen.stages().progressText->text, "20%");
     screen.Tap("Paged View/Content/Page 1/Content/Start Button");
 
-    for (int i = 0; i < 900 && !InGameController::Instance; ++i)
-        screen.Frames(1);
-    ASSERT_TRUE(InGameController::Instance) << "the battle did not start";
+    ASSERT_TRUE(screen.FramesUntil([] { return bool(InGameController::Instance); }, 30))
+        << "the battle did not start";
     screen.Frames(10);
     EXPECT_EQ(data.stage, 1);
     EXPECT_EQ(InGameController::Instance->stage, 1);

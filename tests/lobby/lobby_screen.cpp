@@ -1,6 +1,8 @@
 #include "tests/lobby/lobby_screen.h"
 
+#include <chrono>
 #include <sstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -66,6 +68,16 @@ ScrollScript& LobbyScreen::page(int i) {
 void LobbyScreen::Frames(int count) {
     for (int i = 0; i < count; ++i)
         app_.Frame(engine_, kFrame);
+}
+
+bool LobbyScreen::FramesUntil(const std::function<bool()>& done, double seconds) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        Frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void LobbyScreen::Press(Vec2 pixel, int finger) {

@@ -4,6 +4,7 @@
 // the live scene, taps on a UI object's middle, drags and screenshots into a temporary folder
 // that is removed afterwards.
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -38,6 +39,9 @@ class LobbyScreen {
     ScrollScript& page(int i);
 
     void Frames(int count);
+    // Frames until done() holds or `seconds` of wall-clock time have passed (backend answers
+    // come from worker threads); whether it held.
+    bool FramesUntil(const std::function<bool()>& done, double seconds = 10);
     void Press(Vec2 pixel, int finger = 1);
     void MoveTo(Vec2 pixel, int finger = 1);
     void Release(int finger = 1);
