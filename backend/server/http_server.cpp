@@ -82,6 +82,7 @@ struct HttpServer::Impl {
     // Before io: connections still waiting when io goes unregister themselves as it is
     // destroyed.
     std::atomic<size_t> open{0};
+    std::atomic<size_t> bodyBytes{0};  // reserved by bodies being received
     std::mutex connectionsMutex;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
     std::atomic<bool> stopping{false};
@@ -109,6 +110,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         ++server_.open;
     }
     ~Connection() {
+        ReleaseBody();
         server_.Unregister(this);
         --server_.open;
     }
@@ -155,6 +157,18 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void ReadBody() {
+        // Bodies being received all count against one budget, so many slow bodies at once
+        // cannot take the memory a server has; an unannounced (chunked) length counts in full.
+        auto length = parser_->content_length();
+        size_t want = length ? static_cast<size_t>(*length) : server_.options.maxBodyBytes;
+        if (want > 0) {
+            if (server_.bodyBytes.fetch_add(want) + want > server_.options.maxBodyBytesInFlight) {
+                server_.bodyBytes -= want;
+                return Fail(503, ErrorCode::ServiceUnavailable,
+                            "the server is receiving too much at once; try again shortly");
+            }
+            bodyReserved_ = want;
+        }
         auto readBody = [self = shared_from_this()] {
             http::async_read(self->stream_, self->buffer_, *self->parser_,
                              [self](beast::error_code ec, size_t) { self->OnRequest(ec); });
@@ -261,6 +275,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     void Write() {
+        parser_.reset();
+        ReleaseBody();
         bool keep = keepAlive_ && !server_.stopping;
         if (server_.options.logRequests && server_.log) {
             server_.log(method_ + " " + path_ + " " + std::to_string(status_) + " " +
@@ -270,7 +286,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     // An answer to a request that could not be read: the connection closes after it.
+    void ReleaseBody() {
+        server_.bodyBytes -= bodyReserved_;
+        bodyReserved_ = 0;
+    }
+
     void Fail(int status, ErrorCode code, const std::string& message) {
+        parser_.reset();
+        ReleaseBody();
         if (server_.options.logRequests && server_.log) {
             server_.log("refused a request: " + std::to_string(status) + " " + message);
         }
@@ -324,6 +347,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string address_;
     bool waiting_ = false;  // for a request to begin
+    size_t bodyReserved_ = 0;
     bool keepAlive_ = false;
     size_t drained_ = 0;
     // The answer being made, handed from the request thread to the network thread.

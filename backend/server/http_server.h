@@ -34,6 +34,8 @@ struct ServerOptions {
     // The request line and all headers together.
     size_t maxHeaderBytes = 16 * 1024;
     size_t maxHeaderFields = 100;
+    // Bodies being received at once, all together; past it a request gets 503 at once.
+    size_t maxBodyBytesInFlight = size_t{256} << 20;
     // On Stop, requests under way (being received or answered) get this long to finish.
     int stopGraceSeconds = 3;
     bool logRequests = true;

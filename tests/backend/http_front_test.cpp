@@ -149,6 +149,30 @@ TEST_P(HttpFrontTest, FalseBodyLengthsGiveNoWaitAndNoHold) {
     EXPECT_TRUE(shortBody.ClosedWithin(5));
 }
 
+TEST_P(HttpFrontTest, BodiesBeingReceivedShareOneBudget) {
+    serverOptions_.maxBodyBytesInFlight = 3000;
+    StartBackend();
+    const std::string login = "POST /v1/LoginWithCustomId HTTP/1.1\r\nHost: x\r\nContent-Length: ";
+    std::string body =
+        Json{{"titleId", kTitle}, {"customId", "budget"}, {"createAccount", true}}.dump();
+    body += std::string(2000 - body.size(), ' ');
+    RawConnection first(port_);
+    first.Send(login + "2000\r\n\r\n");  // announced, not yet sent
+    std::this_thread::sleep_for(100ms);
+    RawConnection second(port_);
+    second.Send(login + "2000\r\n\r\n" + body);
+    std::string refused = second.ReadUntilClosed(5);
+    EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
+    EXPECT_NE(refused.find("\"code\":1501"), std::string::npos) << refused;
+    // The first body arrives and is answered; its share is free again.
+    first.Send(body);
+    std::string answered = first.ReadUntilClosed(0.5);
+    EXPECT_NE(answered.find("HTTP/1.1 200 OK"), std::string::npos) << answered;
+    RawConnection third(port_);
+    third.Send(login + "2000\r\n\r\n" + body);
+    EXPECT_NE(third.ReadUntilClosed(0.5).find("HTTP/1.1 200 OK"), std::string::npos);
+}
+
 TEST_P(HttpFrontTest, AClientThatAsksBeforeSendingItsBodyIsToldToGoOn) {
     RawConnection raw(port_);
     const std::string body =
