@@ -102,7 +102,8 @@ void BackendTest::TearDown() {
 void BackendTest::StartBackend() {
     StopBackend();
     service_ = std::make_unique<Service>(*store_, settings_, [this] {
-        return static_cast<int64_t>(std::time(nullptr)) + clockShift_.load();
+        int64_t frozen = frozenClock_.load();
+        return frozen != 0 ? frozen : static_cast<int64_t>(std::time(nullptr)) + clockShift_.load();
     });
     dispatcher_ = std::make_unique<Dispatcher>(*service_, [this](const std::string& line) {
         if (!databaseFailuresExpected_) ADD_FAILURE() << "internal error: " << line;

@@ -79,7 +79,8 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
 
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<Store> store_;
-    std::atomic<int64_t> clockShift_{0};  // seconds added to the real clock
+    std::atomic<int64_t> clockShift_{0};   // seconds added to the real clock
+    std::atomic<int64_t> frozenClock_{0};  // when set, the service's time, whatever the clock
     int port_ = 0;
 
   private:

@@ -1,5 +1,6 @@
 // Currency, title data, the catalog and purchases for virtual currency.
 #include <atomic>
+#include <ctime>
 #include <set>
 #include <thread>
 #include <vector>
@@ -231,9 +232,11 @@ TEST_P(EconomyTest, RewardGrantsCannotOutpacePlay) {
         {281, "freebie", true},
     };
     int64_t expected = 50;
+    // The service's time stands still between steps, however slowly the test runs.
+    const int64_t start = static_cast<int64_t>(std::time(nullptr));
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.at) + " s: " + step.item);
-        clockShift_ = step.at;
+        frozenClock_ = start + step.at;
         HttpReply r = Post(kPurchase, {{"itemId", step.item}, {"currency", "GD"}, {"price", 0}},
                            a.sessionToken);
         if (step.granted) {
