@@ -79,8 +79,7 @@ TEST_F(LobbyTest, TheGoldPanelBuysThePackageWhosePriceItShows) {
     EXPECT_EQ(ui.purchaseIcon->sprite, ui.goldSprites[0]);
     screen.Tap("Panels/Purchase Panel/Box/Buy Button");
     EXPECT_FALSE(ui.purchasePanel->activeSelf());
-    // The backend's balance comes back for the purchase of 140 (the launch account's, which
-    // other runs on this data folder may have paid crystals into).
+    // The backend's balance comes back for the purchase of 140 (the launch account's own).
     EXPECT_TRUE(screen.FramesUntil([&data] { return data.crystal != 449; }));
 
     // A price that is none of the three buys nothing and closes the panel.

@@ -31,6 +31,9 @@ LobbyScreen::LobbyScreen(int width, int height)
       app_(Options(width, height)),
       engine_(EngineConfig{5, ""}) {
     fs::create_directories(dir_);
+    // A backend file of its own: tests running at once would otherwise share the launch
+    // account, and each login ends the oldest of its few sessions.
+    setenv("PIXELKEEP_DATA_DIR", (dir_ / "data").c_str(), 1);
     previous_ =
         log::SetCapture([this](log::Level, std::string_view line) { lines_.emplace_back(line); });
     std::string error;
@@ -45,6 +48,7 @@ LobbyScreen::LobbyScreen(int width, int height)
 
 LobbyScreen::~LobbyScreen() {
     log::SetCapture(previous_);
+    unsetenv("PIXELKEEP_DATA_DIR");
     std::error_code ec;
     fs::remove_all(dir_, ec);
 }

@@ -37,6 +37,8 @@ class Battle {
         dataDir_ = fs::temp_directory_path() / ("pixelkeep-e2e-" + std::to_string(::getpid()));
         shots_ = keep && *keep ? fs::path(keep) : dataDir_ / "screenshots";
         fs::create_directories(shots_);
+        // A backend file of its own, so tests running at once never share the launch account.
+        setenv("PIXELKEEP_DATA_DIR", (dataDir_ / "data").c_str(), 1);
         std::string error;
         opened_ = app_.Open(&error);
         EXPECT_TRUE(opened_) << error;
@@ -48,6 +50,7 @@ class Battle {
     }
 
     ~Battle() {
+        unsetenv("PIXELKEEP_DATA_DIR");
         std::error_code ec;
         fs::remove_all(dataDir_, ec);
     }
