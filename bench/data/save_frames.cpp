@@ -17,22 +17,13 @@
 #include <thread>
 #include <vector>
 
+#include "bench/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/app.h"
 #include "game/data/data_controller.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/lobby_scene.h"
-
-namespace {
-
-double Percentile(std::vector<double> ms, double q) {
-    std::sort(ms.begin(), ms.end());
-    size_t i = std::min(ms.size() - 1, size_t(std::ceil(ms.size() * q)) - 1);
-    return ms[i];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     CLI::App cli{"Frame times of the lobby while saves are on their way"};
@@ -50,11 +41,7 @@ int main(int argc, char** argv) {
     fs::create_directories(folder);
     setenv("XDG_DATA_HOME", folder.c_str(), 1);
 
-    pk::AppOptions options;
-    options.headless = true;
-    options.sound = false;
-    options.width = width;
-    options.height = height;
+    pk::AppOptions options = pk::bench::HeadlessOptions(width, height);
     pk::App app(options);
     std::string error;
     if (!app.Open(&error)) {
@@ -102,7 +89,8 @@ int main(int argc, char** argv) {
                 "lobby at {}x{} on the {} backend: {} frames, a save on its way in {} of them, {} "
                 "save pairs sent; frame median {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms\n",
                 width, height, server.empty() ? "embedded" : "server's", frames, onItsWay, sent,
-                Percentile(ms, 0.5), Percentile(ms, 0.99), *std::max_element(ms.begin(), ms.end()));
+                pk::bench::Percentile(ms, 0.5), pk::bench::Percentile(ms, 0.99),
+                *std::max_element(ms.begin(), ms.end()));
             if (data.HasPendingSaves()) {
                 fmt::print(stderr, "bench_save_frames: saves still unconfirmed at the end\n");
                 status = 1;

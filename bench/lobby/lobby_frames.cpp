@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/app.h"
@@ -28,12 +29,6 @@
 #include "game/scenes/lobby_scene.h"
 
 namespace {
-
-double Percentile(std::vector<double> ms, double q) {
-    std::sort(ms.begin(), ms.end());
-    size_t i = std::min(ms.size() - 1, size_t(std::ceil(ms.size() * q)) - 1);
-    return ms[i];
-}
 
 // Every kind owned, some levelled, one at full level, with spare copies.
 void OwnEveryUnit(pk::game::DataController& data) {
@@ -71,11 +66,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     pk::log::SetStderr(false);
 
-    pk::AppOptions options;
-    options.headless = true;
-    options.sound = false;
-    options.width = width;
-    options.height = height;
+    pk::AppOptions options = pk::bench::HeadlessOptions(width, height);
     pk::App app(options);
     std::string error;
     if (!app.Open(&error)) {
@@ -160,9 +151,11 @@ int main(int argc, char** argv) {
     fmt::print("lobby at {}x{} with {} owned units, update and draw:\n", width, height,
                pk::game::kUnitKindCount);
     fmt::print("  all {} frames: median {:.3f} ms, p99 {:.3f} ms, max {:.3f} ms\n", all.size(),
-               Percentile(all, 0.5), Percentile(all, 0.99), Percentile(all, 1.0));
+               pk::bench::Percentile(all, 0.5), pk::bench::Percentile(all, 0.99),
+               pk::bench::Percentile(all, 1.0));
     if (!easing.empty())
         fmt::print("  {} frames while a page eases: median {:.3f} ms, p99 {:.3f} ms\n",
-                   easing.size(), Percentile(easing, 0.5), Percentile(easing, 0.99));
+                   easing.size(), pk::bench::Percentile(easing, 0.5),
+                   pk::bench::Percentile(easing, 0.99));
     return 0;
 }

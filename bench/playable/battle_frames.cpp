@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/app.h"
@@ -31,12 +32,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Percentile(std::vector<double> ms, double q) {
-    std::sort(ms.begin(), ms.end());
-    size_t i = std::min(ms.size() - 1, size_t(std::ceil(ms.size() * q)) - 1);
-    return ms[i];
-}
 
 }  // namespace
 
@@ -60,11 +55,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(cli, argc, argv);
     pk::log::SetStderr(false);
 
-    pk::AppOptions options;
-    options.headless = true;
-    options.sound = false;
-    options.width = width;
-    options.height = height;
+    pk::AppOptions options = pk::bench::HeadlessOptions(width, height);
     pk::App app(options);
     std::string error;
     if (!app.Open(&error)) {
@@ -137,8 +128,9 @@ int main(int argc, char** argv) {
     fmt::print(
         "battle frames {} at {}x{} and {}× speed, {}..{} units on the field: median {:.3f} ms, p99 "
         "{:.3f} ms (whole frame); update+physics+draw median {:.3f} ms, p99 {:.3f} ms\n",
-        frames, width, height, speed, fewest, most, Percentile(whole, 0.5), Percentile(whole, 0.99),
-        Percentile(stepDraw, 0.5), Percentile(stepDraw, 0.99));
+        frames, width, height, speed, fewest, most, pk::bench::Percentile(whole, 0.5),
+        pk::bench::Percentile(whole, 0.99), pk::bench::Percentile(stepDraw, 0.5),
+        pk::bench::Percentile(stepDraw, 0.99));
     if (!screenshot.empty() && !app.SaveScreenshot(screenshot, &error)) {
         fmt::print(stderr, "bench: {}\n", error);
         return 1;
