@@ -64,8 +64,12 @@ void ShrinkToFit::LateUpdate() {
     float width = rt->rect().width;
     float needed = Text::MeasureText(label->text, fontSize, 0).x;
     int size = fontSize;
-    if (needed > width && needed > 0)
+    if (needed > width && needed > 0) {
         size = std::max(minSize, int(float(fontSize) * width / needed));
+        // A font drawn on a pixel grid rounds its size, so check the guess and step down.
+        while (size > minSize && Text::MeasureText(label->text, size, 0).x > width)
+            --size;
+    }
     label->fontSize = size;
 }
 

@@ -28,8 +28,11 @@ Text* Amount(Engine& e, GameObject* bar, const char* name, float from, float to,
     GameObject* frame = Box(e, "Frame", cell, Fill(8, 30, 8, 30));
     Picture(frame, Art().panelInset, Color::Hex(0x1a1022));
     Icon(e, "Icon", frame, icon, At({0, 0.5f}, {0, 0.5f}, {8, 0}, {64, 64}));
-    return Label(e, "Value", frame, Fill(76, 0, 12, 0), "0", 40, ink, TextAnchor::MiddleRight,
-                 true);
+    // Large amounts on a narrow screen get a smaller font rather than run over the icon.
+    Text* value =
+        Label(e, "Value", frame, Fill(76, 0, 12, 0), "0", 40, ink, TextAnchor::MiddleRight, true);
+    value->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;
+    return value;
 }
 
 // One switch row of the settings panel: its icon, its name and an on/off switch.

@@ -59,9 +59,11 @@ Cell* MakeCell(Engine& e, GameObject* grid, const std::string& name, bool slot) 
                            30, kInk, TextAnchor::MiddleCenter, true);
     GameObject* badge = Box(e, "Level", o, {{0, 1}, {0.5f, 1}, {0, 1}, {6, -6}, {-6, 44}});
     Picture(badge, nullptr, Color::Hex(0x1a1022, 0.8f));
-    Label(e, "Lv", badge, Fill(4, 0, 56, 0), "Lv", 24, kMuted, TextAnchor::MiddleLeft);
+    // "Lv" keeps its width however narrow the cell; the number takes the rest.
+    Label(e, "Lv", badge, At({0, 0.5f}, {0, 0.5f}, {4, 0}, {30, 44}), "Lv", 24, kMuted,
+          TextAnchor::MiddleLeft);
     cell->levelText =
-        Label(e, "Value", badge, Fill(38, 0, 4, 0), "1", 30, kInk, TextAnchor::MiddleCenter, true);
+        Label(e, "Value", badge, Fill(34, 0, 2, 0), "1", 30, kInk, TextAnchor::MiddleCenter, true);
     GameObject* full = Box(e, "Max", o, {{0.55f, 1}, {1, 1}, {1, 1}, {-6, -6}, {-6, 44}});
     Picture(full, nullptr, Color::Hex(0xdca02a));
     Label(e, "Label", full, Fill(), "MAX", 28, Color::Hex(0x2a2434), TextAnchor::MiddleCenter,

@@ -28,16 +28,25 @@ void FPS::LateUpdate() {
     // Screen pixels, as the label is specified, turned into canvas units.
     int w = int(canvas->screenSize.x), h = int(canvas->screenSize.y);
     float perUnit = canvas->scaleFactor();
+    const float width = w / perUnit, strip = float(h * 2 / 100) / perUnit, pad = strip / 4;
     auto* rt = label->gameObject()->GetComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = {0, 1};
     rt->pivot = {0, 1};
-    rt->anchoredPosition = {0, 0};
-    rt->sizeDelta = {w / perUnit, (h * 2 / 100) / perUnit};
-    label->fontSize = std::max(1, int(std::lround((h * 2 / 50) / perUnit)));
+    rt->anchoredPosition = {pad, 0};
+    rt->sizeDelta = {width - pad, strip};
+    // The largest whole size whose line fits the strip.
+    label->fontSize = std::max(1, int(std::floor(strip)));
+    label->lineSpacing = 1;
     label->alignment = TextAnchor::UpperLeft;
     label->color = Color::White();
     label->wrap = false;
     label->text = LabelText();
+    if (!backing) return;
+    auto* back = backing->gameObject()->GetComponent<RectTransform>();
+    back->anchorMin = back->anchorMax = {0, 1};
+    back->pivot = {0, 1};
+    back->anchoredPosition = {0, 0};
+    back->sizeDelta = {std::min(width, label->PreferredSize().x + 2 * pad), strip};
 }
 
 }  // namespace pk::game

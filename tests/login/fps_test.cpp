@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/shell/fps.h"
@@ -18,14 +19,17 @@ class FrameRateLabel : public ::testing::Test {
     void SetUp() override {
         GameObject* root = CreateCanvas(engine, "FPS");
         canvas = root->GetComponent<Canvas>();
+        backing = CreateUIObject(engine, "Backing", root)->AddComponent<Image>();
         label = CreateUIObject(engine, "Label", root)->AddComponent<Text>();
         fps = root->AddComponent<FPS>();
         fps->canvas = canvas;
         fps->label = label;
+        fps->backing = backing;
     }
     Engine engine;
     Canvas* canvas = nullptr;
     Text* label = nullptr;
+    Image* backing = nullptr;
     FPS* fps = nullptr;
 };
 
@@ -57,25 +61,33 @@ TEST_F(FrameRateLabel, StartsInfiniteAndSettlesOnTheUnscaledFrameTime) {
     EXPECT_EQ(label->text, "40.0 ms (25 fps)");
 }
 
-TEST_F(FrameRateLabel, StripAndTextSizedFromTheScreen) {
+TEST_F(FrameRateLabel, StripSizedFromTheScreenWithTextThatFitsIt) {
     struct Case {
         float w, h;
-        int fontUnits;     // (h * 2 / 50) pixels in canvas units
         float stripUnits;  // (h * 2 / 100) pixels in canvas units
     };
-    for (Case c : {Case{540, 960, 76, 38}, Case{720, 1600, 77, 38.4f}, Case{1080, 1920, 76, 38}}) {
+    for (Case c : {Case{540, 960, 38}, Case{720, 1600, 38.4f}, Case{1080, 1920, 38}}) {
         SCOPED_TRACE(c.h);
         canvas->screenSize = {c.w, c.h};
         engine.Step(1.0f / 60);
         float perUnit = c.h / 1920;
-        EXPECT_EQ(label->fontSize, c.fontUnits);
-        Rect r = label->gameObject()->GetComponent<RectTransform>()->screenRect();
-        EXPECT_NEAR(r.x, 0, 0.5f);
-        EXPECT_NEAR(r.yMax(), c.h, 0.5f);
-        EXPECT_NEAR(r.width, c.w, 0.5f);
-        EXPECT_NEAR(r.height, c.stripUnits * perUnit, 0.5f);
+        Rect strip = backing->gameObject()->GetComponent<RectTransform>()->screenRect();
+        EXPECT_NEAR(strip.x, 0, 0.5f);
+        EXPECT_NEAR(strip.yMax(), c.h, 0.5f);
+        EXPECT_NEAR(strip.height, c.stripUnits * perUnit, 0.5f);
         EXPECT_EQ(label->alignment, TextAnchor::UpperLeft);
         EXPECT_EQ(label->color, Color::White());
+
+        // The text's lines and width stay inside the strip and its dark backing.
+        Rect r = label->gameObject()->GetComponent<RectTransform>()->screenRect();
+        EXPECT_NEAR(r.yMax(), c.h, 0.5f);
+        EXPECT_LE(r.xMax(), c.w + 0.5f);
+        Vec2 text = label->PreferredSize() * perUnit;
+        EXPECT_LE(text.y, strip.height + 0.5f);
+        EXPECT_GE(label->fontSize * perUnit, strip.height - perUnit);  // no smaller than needed
+        EXPECT_GE(strip.x + 0.5f, 0);
+        EXPECT_LE(r.x + text.x, strip.xMax() + 0.5f);
+        EXPECT_GT(r.x, strip.x);
     }
 }
 

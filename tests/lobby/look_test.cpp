@@ -1,0 +1,127 @@
+// Every screen a player meets after the title, drawn headless at the screen shapes the game is
+// judged on, in the states a new and an advanced player see: no text spills out of its box,
+// nothing leaves the screen, no text runs into another or into a button it is not part of.
+// Set PK_LOOK_DIR to keep the pictures.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "game/scenes/screen_preview.h"
+#include "tests/lobby/lobby_screen.h"
+#include "tests/lobby/screen_check.h"
+
+namespace pk::game::testing {
+namespace {
+
+struct Shape {
+    int w, h;
+};
+constexpr Shape kShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}};
+
+std::string Name(Shape s) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+// Checks the screen as it is now and keeps its picture when PK_LOOK_DIR is set.
+void Look(LobbyScreen& screen, Shape shape, const std::string& state) {
+    SCOPED_TRACE(state);
+    for (const std::string& fault : LookFaults(screen.engine(), {float(shape.w), float(shape.h)}))
+        ADD_FAILURE() << state << " at " << Name(shape) << ": " << fault;
+    if (const char* dir = std::getenv("PK_LOOK_DIR")) {
+        std::string path = screen.Screenshot(state);
+        std::filesystem::copy_file(path,
+                                   std::string(dir) + "/" + state + "_" + Name(shape) + ".png",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
+
+// An advanced player: every unit, some at the top tier and level, a long name, large amounts
+// and stages unlocked.
+void MakeAdvanced(DataController& data) {
+    data.userName = "전설의성지기용사님";
+    data.gold = 98765432;
+    data.crystal = 1234567;
+    data.HeroDictionary.clear();
+    for (int u = 1; u <= int(data.UnitName.size()); ++u)
+        data.HeroDictionary[std::to_string(u)] = {u % 6, u % 2 ? 10 : 7, 63};
+    data.StageProgress = {std::to_string(std::max(0, int(data.StageInfo.size()) - 1)), "321.5"};
+}
+
+TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(Name(shape));
+        LobbyScreen screen(shape.w, shape.h);
+        ASSERT_TRUE(screen.ready());
+        screen.Settle();
+        DataController& data = screen.data();
+
+        for (bool advanced : {false, true}) {
+            const std::string who = advanced ? "advanced" : "new";
+            if (advanced) {
+                MakeAdvanced(data);
+                screen.units().SetHaveUnit();
+                screen.units().SetSelectedUnit();
+                screen.stages().SetMissonMenu(int(data.StageInfo.size()));
+                screen.ui().SetEnabled(false);  // shows the name when enabled again
+                screen.ui().SetEnabled(true);
+            }
+            for (int page : {1, 0, 2}) {
+                screen.pages().TabClick(page);
+                screen.Settle();
+                Look(screen, shape, who + "_page" + std::to_string(page));
+            }
+            // The unit page scrolled to its end.
+            screen.page(2).SetVerticalNormalizedPosition(0);
+            screen.Frames(2);
+            Look(screen, shape, who + "_page2_end");
+
+            screen.units().OpenUnitMenu(advanced ? 5 : 1);
+            screen.Frames(2);
+            Look(screen, shape, who + "_unit_detail");
+            // A refused level-up or upgrade, as a floating message over the detail.
+            data.gold = 0;
+            screen.Tap(advanced ? "Panels/Unit Status/Box/Upgrade Button"
+                                : "Panels/Unit Status/Box/Level Up Button");
+            screen.Frames(10);
+            Look(screen, shape, who + "_refusal");
+            screen.Frames(120);
+            screen.Tap("Panels/Unit Status/Box/Selection Button");
+            screen.Frames(2);
+            Look(screen, shape, who + "_selection");
+            screen.Tap("Paged View/Content/Page 2/Content/Selected Grid/Slot 0");
+            screen.Frames(2);
+
+            screen.pages().TabClick(1);
+            screen.Settle();
+            screen.Tap("Paged View/Content/Page 1/Content/Stage List Button");
+            screen.Frames(2);
+            Look(screen, shape, who + "_stage_list");
+            screen.Tap("Panels/Stage List Panel/Box/Stages/Stage 0");
+            screen.Frames(2);
+
+            screen.Tap("Top Bar/Setting Button");
+            screen.Frames(2);
+            Look(screen, shape, who + "_settings");
+            screen.Find("Panels/Setting Panel")->SetActive(false);
+
+            screen.ui().OnPurchasePanel(2);
+            screen.Frames(2);
+            Look(screen, shape, who + "_gold_panel");
+            screen.Find("Panels/Purchase Panel")->SetActive(false);
+            screen.Frames(2);
+        }
+
+        std::string error;
+        ASSERT_TRUE(ShowScreenPreview(screen.engine(), "test-purchase:crystal.100", error))
+            << error;
+        screen.Frames(2);
+        Look(screen, shape, "purchase_dialog");
+    }
+}
+
+}  // namespace
+}  // namespace pk::game::testing
