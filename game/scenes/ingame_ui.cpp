@@ -27,6 +27,7 @@
 #include "game/battle/wave_indicator.h"
 #include "game/content/art.h"
 #include "game/scenes/ingame_scene.h"
+#include "game/scenes/lobby_layout.h"
 #include "game/scenes/shell_objects.h"
 #include "game/scenes/ui_parts.h"
 #include "game/shell/resources.h"
@@ -45,6 +46,16 @@ constexpr int kCardSlots = 4;
 constexpr Vec2 kCardSize{216, 280};
 constexpr float kCardGap = 30;
 constexpr Vec2 kHpBarSize{96, 18};
+// The row of buttons under the keep's strip, then the line counting down to the next wave,
+// then the pause banner: each below the other, so none covers another on a narrow screen.
+constexpr float kButtonRowTop = kHudTop + 20;
+constexpr float kButtonSize = 96;
+constexpr float kNextWaveTop = kButtonRowTop + kButtonSize + 14;
+constexpr float kNextWaveHeight = 56;
+constexpr float kPausedBannerTop = kNextWaveTop + kNextWaveHeight + 16;
+constexpr float kPausedBannerHeight = 100;
+// The banner of an arriving wave sits below the pause banner: both can show at once.
+constexpr float kWaveBannerCentre = kPausedBannerTop + kPausedBannerHeight + 30 + 60;
 
 // Shrinks a row laid out for the reference width, with its margins, so that it also fits a
 // screen narrower than 9:16.
@@ -57,6 +68,18 @@ class FitRowToWidth : public Component {
     void LateUpdate() override {
         float s = std::min(1.0f, area->rect().width / rowWidth);
         gameObject()->localScale = {s, s};
+    }
+};
+
+// A line's dark backing shows only while the line has something to say.
+class BackedWhileWritten : public Component {
+  public:
+    Ref<Text> text;
+    Ref<Image> backing;
+
+  protected:
+    void LateUpdate() override {
+        if (text && backing) backing->SetEnabled(!text->text.empty());
     }
 };
 
@@ -146,8 +169,8 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
     Ref<InGameUIManager> target = ui;
 
     // Back to the lobby: under the top bar on the left.
-    Button* lobby =
-        MakeButton(e, "Lobby Button", hud, {0, 1}, {0, 1}, {24, -kHudTop - 20}, {220, 96}, false);
+    Button* lobby = MakeButton(e, "Lobby Button", hud, {0, 1}, {0, 1}, {24, -kButtonRowTop},
+                               {220, kButtonSize}, false);
     Icon(e, "Icon", lobby->gameObject(), art.iconBack, {0, 0.5f}, {52, 0}, 48, kInk);
     Label(e, "Label", lobby->gameObject(), {0.5f, 0.5f}, {28, 0}, {140, 60}, "나가기", 40, kInk);
     lobby->onClick.AddListener([target] {
@@ -162,12 +185,13 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
         Ref<Image>* icon;
         void (InGameUIManager::*flip)();
     } switches[] = {
-        {"Music Button", -24 - 96 - 16, &ui->musicIcon, &InGameUIManager::MusicSwitchButton},
+        {"Music Button", -24 - kButtonSize - 16, &ui->musicIcon,
+         &InGameUIManager::MusicSwitchButton},
         {"Effect Button", -24, &ui->effectIcon, &InGameUIManager::EffectSwitchButton},
     };
     for (const Switch& s : switches) {
-        Button* b =
-            MakeButton(e, s.name, hud, {1, 1}, {1, 1}, {s.x, -kHudTop - 20}, {96, 96}, false);
+        Button* b = MakeButton(e, s.name, hud, {1, 1}, {1, 1}, {s.x, -kButtonRowTop},
+                               {kButtonSize, kButtonSize}, false);
         *s.icon = Icon(e, "Icon", b->gameObject(), nullptr, {0.5f, 0.5f}, {0, 0}, 56, kInk);
         auto flip = s.flip;
         b->onClick.AddListener([target, flip] {
@@ -202,10 +226,11 @@ void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIM
     auto* controls = hud->AddComponent<BattleTimeControls>();
     Ref<BattleTimeControls> target = controls;
     Ref<InGameUIManager> manager = ui;
-    const float y = -kHudTop - 20;
+    const float y = -kButtonRowTop;
 
-    Button* pause = MakeButton(e, "Pause Button", hud, {1, 1}, {1, 1}, {-24 - 3 * (96 + 16), y},
-                               {96, 96}, false);
+    Button* pause =
+        MakeButton(e, "Pause Button", hud, {1, 1}, {1, 1}, {-24 - 3 * (kButtonSize + 16), y},
+                   {kButtonSize, kButtonSize}, false);
     GameObject* bars =
         Rect(e, "Pause Icon", pause->gameObject(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {40, 44});
     for (float x : {-12.0f, 12.0f})
@@ -220,8 +245,9 @@ void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIM
     });
     ClickSound(pause, ui, kUiClick);
 
-    Button* speed = MakeButton(e, "Speed Button", hud, {1, 1}, {1, 1}, {-24 - 2 * (96 + 16), y},
-                               {96, 96}, false);
+    Button* speed =
+        MakeButton(e, "Speed Button", hud, {1, 1}, {1, 1}, {-24 - 2 * (kButtonSize + 16), y},
+                   {kButtonSize, kButtonSize}, false);
     controls->speedText = Label(e, "Label", speed->gameObject(), {0.5f, 0.5f}, {0, 0}, {90, 70},
                                 "1×", 40, kInk, TextAnchor::MiddleCenter, true);
     speed->onClick.AddListener([target] {
@@ -229,8 +255,8 @@ void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIM
     });
     ClickSound(speed, ui, kUiClick);
 
-    GameObject* banner =
-        Rect(e, "Paused Banner", hud, {0.5f, 1}, {0.5f, 1}, {0, -kHudTop - 150}, {420, 100});
+    GameObject* banner = Rect(e, "Paused Banner", hud, {0.5f, 1}, {0.5f, 1}, {0, -kPausedBannerTop},
+                              {420, kPausedBannerHeight});
     Picture(banner, Art().panelDark, Color::Hex(0x2a2434, 0.9f));
     Label(e, "Label", banner, {0.5f, 0.5f}, {0, 0}, {400, 80}, "일시정지", 52, kGoldInk,
           TextAnchor::MiddleCenter, true);
@@ -341,6 +367,10 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
     Picture(Stretch(e, "Dim", root), nullptr, Color::Hex(0x0c0a12, 0.72f), true);
     GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {920, 1340});
     Picture(box, art.panel, Color::Hex(0x464058), true);
+    // On a screen narrower than 9:16 the box narrows; its contents keep to its middle 800.
+    auto* fit = box->AddComponent<FitWidth>();
+    fit->maxWidth = 920;
+    fit->margin = 20;
 
     panel->titleText = Label(e, "Title", box, {0.5f, 1}, {0, -110}, {800, 140}, "", 110, kGoldInk,
                              TextAnchor::MiddleCenter, true);
@@ -427,10 +457,15 @@ void BuildEdgeMarkers(Engine& e, GameObject* hud) {
 // wave as it arrives, over the upper field.
 void BuildWaveIndicator(Engine& e, GameObject* hud) {
     auto* waves = hud->AddComponent<WaveIndicator>();
-    waves->nextWaveText = Label(e, "Next Wave", hud, {0.5f, 1}, {-60, -kHudTop - 68}, {400, 56}, "",
+    GameObject* line =
+        Rect(e, "Next Wave", hud, {0.5f, 1}, {0.5f, 1}, {0, -kNextWaveTop}, {420, kNextWaveHeight});
+    line->AddComponent<BackedWhileWritten>()->backing =
+        Picture(line, nullptr, Color::Hex(0x1a1022, 0.72f));
+    waves->nextWaveText = Label(e, "Label", line, {0.5f, 0.5f}, {0, 0}, {400, kNextWaveHeight}, "",
                                 38, kInk, TextAnchor::MiddleCenter, true);
+    line->GetComponent<BackedWhileWritten>()->text = waves->nextWaveText;
     GameObject* banner =
-        Rect(e, "Wave Banner", hud, {0.5f, 0.75f}, {0.5f, 0.5f}, {0, 0}, {560, 120});
+        Rect(e, "Wave Banner", hud, {0.5f, 1}, {0.5f, 0.5f}, {0, -kWaveBannerCentre}, {560, 120});
     Picture(banner, Art().panelDark, Color::Hex(0x2a2434, 0.9f));
     waves->bannerText = Label(e, "Label", banner, {0.5f, 0.5f}, {0, 0}, {520, 100}, "", 64,
                               Color::Hex(0xf48a6a), TextAnchor::MiddleCenter, true);

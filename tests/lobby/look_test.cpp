@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <string>
 
+#include "apps/sim/deploy_policy.h"
+#include "engine/core/input.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/battle/battle_time_controls.h"
+#include "game/battle/in_game_controller.h"
 #include "game/scenes/screen_preview.h"
 #include "tests/lobby/lobby_screen.h"
 #include "tests/lobby/screen_check.h"
@@ -120,6 +124,59 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
             << error;
         screen.Frames(2);
         Look(screen, shape, "purchase_dialog");
+    }
+}
+
+// The battle from the lobby's start button: the loading screen, the start, a field crowded by
+// the simulator's stress player at 3x, the pause banner and menu, both result panels and the
+// reveal of the unit a clear pays.
+TEST(BattleLook, EveryBattleScreenReadsRightAtEachShape) {
+    for (Shape shape : kShapes) {
+        SCOPED_TRACE(Name(shape));
+        for (bool clear : {true, false}) {
+            LobbyScreen screen(shape.w, shape.h);
+            ASSERT_TRUE(screen.ready());
+            screen.Settle();
+            screen.Tap("Paged View/Content/Page 1/Content/Start Button");
+            screen.Frames(80);  // the loading screen has faded in
+            if (clear) Look(screen, shape, "loading");
+            ASSERT_TRUE(screen.FramesUntil([] { return bool(InGameController::Instance); }, 30));
+            InGameController& battle = *InGameController::Instance;
+            screen.FramesUntil([&battle] { return battle.gameState; }, 30);
+            screen.Frames(90);
+            if (clear) Look(screen, shape, "battle_start");
+
+            DeployPolicy player(clear ? Policy::Stress : Policy::Default, 7, 40);
+            battle.SetGameSpeed(3);
+            for (int i = 0; i < 900; ++i) {
+                screen.Frames(1);
+                player.Act(screen.engine());
+            }
+            Look(screen, shape, clear ? "battle_crowded_3x" : "battle_mid_3x");
+
+            auto* controls = screen.engine().FindObjectOfType<BattleTimeControls>();
+            ASSERT_NE(controls, nullptr);
+            controls->PauseButton();
+            screen.Frames(2);
+            if (clear) Look(screen, shape, "battle_paused");
+            controls->PauseButton();
+            screen.engine().input.PressKey(kKeyEscape);
+            screen.Frames(1);
+            screen.engine().input.ReleaseKey(kKeyEscape);
+            screen.Frames(2);
+            if (clear) Look(screen, shape, "pause_menu");
+            controls->ResumeButton();
+            screen.Frames(2);
+
+            if (clear) battle.time = InGameController::kClearTime;
+            battle.GameOver();
+            screen.Frames(150);  // past the progress bar's animation
+            Look(screen, shape, clear ? "result_clear" : "result_failure");
+            if (!clear) continue;
+            screen.Tap("Game Over Panel/Box/Lobby Button");
+            screen.Frames(90);
+            Look(screen, shape, "stage_reward");
+        }
     }
 }
 
