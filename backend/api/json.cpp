@@ -484,12 +484,22 @@ void FromJson(const Json& j, GetInventoryAnswer& out) {
 }
 
 Json ToJson(const SubtractCurrencyRequest& v) {
-    return Json{{"currency", v.currency}, {"amount", v.amount}};
+    Json j{{"currency", v.currency}, {"amount", v.amount}};
+    if (!v.requestId.empty()) j["requestId"] = v.requestId;
+    return j;
 }
 void FromJson(const Json& j, SubtractCurrencyRequest& out) {
     Reader r(j, "");
     out.currency = r.Code("currency");
     out.amount = r.Int("amount", 0, limits::kMaxAmount);
+    if (r.Find("requestId")) {
+        out.requestId = r.Text("requestId", limits::kRequestIdMinChars, limits::kRequestIdMaxChars);
+        bool plain = std::all_of(out.requestId.begin(), out.requestId.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                   c == '-' || c == '_';
+        });
+        if (!plain) Invalid(r.Path("requestId"), "may hold only letters, digits, - and _");
+    }
 }
 
 Json ToJson(const SubtractCurrencyAnswer& v) {

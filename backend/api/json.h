@@ -29,6 +29,8 @@ inline constexpr size_t kCatalogItems = 1000;
 inline constexpr size_t kCurrenciesPerItem = 8;
 inline constexpr size_t kReceiptBytes = 8 * 1024;
 inline constexpr size_t kSignatureChars = 2048;
+inline constexpr size_t kRequestIdMinChars = 16;  // enough randomness that ids never collide
+inline constexpr size_t kRequestIdMaxChars = 64;
 // Balances and amounts stay within the game's 32-bit counters.
 inline constexpr int64_t kMaxAmount = INT32_MAX;
 inline constexpr size_t kBodyBytes = 1024 * 1024;    // default request body limit

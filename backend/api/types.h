@@ -102,9 +102,13 @@ struct GetInventoryRequest {};
 struct GetInventoryAnswer {
     std::map<std::string, int64_t> currencies;
 };
+// requestId: a random token the caller makes once per purchase and sends again with every
+// retry of it. The backend keeps it with the account: the same id subtracts once and answers
+// every retry with the first answer, so a retry after a lost answer is safe. Empty: none.
 struct SubtractCurrencyRequest {
     std::string currency;
     int64_t amount = 0;
+    std::string requestId;
 };
 struct SubtractCurrencyAnswer {
     std::string currency;

@@ -68,6 +68,10 @@ void FailCurrency(const CurrencyResult& result) {
              "a battle reward cannot come this soon after the previous one; try again in " +
                  std::to_string(result.waitSeconds) + " s");
     }
+    if (result.status == CurrencyResult::Status::IdReused) {
+        Fail(ErrorCode::InvalidParameters,
+             "this requestId was used for another subtraction; make a new one per purchase");
+    }
     if (result.status == CurrencyResult::Status::InsufficientFunds) {
         Fail(ErrorCode::InsufficientFunds, "the balance of " + result.currency + " is too low");
     }
@@ -275,8 +279,11 @@ GetInventoryAnswer Service::GetInventory(const Caller& caller, const GetInventor
 SubtractCurrencyAnswer Service::SubtractCurrency(const Caller& caller,
                                                  const SubtractCurrencyRequest& request) {
     CurrencyResult result =
-        store_.ApplyCurrencyChanges(caller.accountId, {{request.currency, -request.amount}},
-                                    "subtract", limits::kMaxAmount, clock_());
+        request.requestId.empty()
+            ? store_.ApplyCurrencyChanges(caller.accountId, {{request.currency, -request.amount}},
+                                          "subtract", limits::kMaxAmount, clock_())
+            : store_.SubtractOnce(caller.accountId, request.requestId, request.currency,
+                                  request.amount, "subtract " + request.requestId, clock_());
     if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
     return {request.currency, result.balances[request.currency]};
 }

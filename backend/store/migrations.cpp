@@ -94,6 +94,19 @@ const std::vector<Migration>& Migrations() {
              " expires_at BIGINT NOT NULL)",
              "CREATE INDEX used_auth_codes_expiry ON used_auth_codes (expires_at)",
          }},
+        {3,
+         {
+             // Subtractions by the caller's request id, each applied once: a retry after a lost
+             // answer finds its first answer here.
+             "CREATE TABLE currency_requests ("
+             " account_id TEXT NOT NULL REFERENCES accounts (account_id),"
+             " request_id TEXT NOT NULL,"
+             " currency TEXT NOT NULL,"
+             " amount BIGINT NOT NULL,"
+             " balance BIGINT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (account_id, request_id))",
+         }},
     };
     return kMigrations;
 }

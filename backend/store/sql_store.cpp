@@ -468,6 +468,45 @@ CurrencyResult SqlStore::ApplyPacedGrant(std::string_view accountId,
     }
 }
 
+CurrencyResult SqlStore::SubtractOnce(std::string_view accountId, std::string_view requestId,
+                                      std::string_view currency, int64_t amount,
+                                      std::string_view reason, int64_t now) {
+    try {
+        return Transact([&](SqlConnection& c) {
+            // The id is part of the primary key: a second insert of it does nothing, and on
+            // PostgreSQL waits for the first to commit (or roll back) before it decides.
+            SqlResult claimed = c.Exec(
+                "INSERT INTO currency_requests (account_id, request_id, currency, amount, balance,"
+                " created_at) VALUES ($1, $2, $3, $4, 0, $5)"
+                " ON CONFLICT (account_id, request_id) DO NOTHING RETURNING request_id",
+                {S(accountId), S(requestId), S(currency), amount, now});
+            CurrencyResult result;
+            if (claimed.Empty()) {
+                SqlResult first = c.Exec(
+                    "SELECT currency, amount, balance FROM currency_requests"
+                    " WHERE account_id = $1 AND request_id = $2",
+                    {S(accountId), S(requestId)});
+                if (first.Empty() || first.Text(0, 0) != currency || first.Int(0, 1) != amount) {
+                    result.status = CurrencyResult::Status::IdReused;
+                    result.currency = S(currency);
+                    return result;
+                }
+                result.balances[S(currency)] = first.Int(0, 2);
+                return result;
+            }
+            result = ApplyAll(c, accountId, {{S(currency), -amount}}, reason, INT64_MAX, now);
+            if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
+            c.Exec(
+                "UPDATE currency_requests SET balance = $3 WHERE account_id = $1 AND request_id = "
+                "$2",
+                {S(accountId), S(requestId), result.balances[S(currency)]});
+            return result;
+        });
+    } catch (const Abort<CurrencyResult>& abort) {
+        return abort.result;
+    }
+}
+
 ReceiptResult SqlStore::CreditReceipt(const ReceiptRecord& receipt,
                                       const std::vector<CurrencyChange>& grants,
                                       int64_t maxBalance) {

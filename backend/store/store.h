@@ -43,7 +43,8 @@ struct CurrencyChange {
 };
 
 struct CurrencyResult {
-    enum class Status { Ok, InsufficientFunds, OverLimit, TooSoon };
+    // IdReused: a request id first used for another subtraction (SubtractOnce).
+    enum class Status { Ok, InsufficientFunds, OverLimit, TooSoon, IdReused };
     Status status = Status::Ok;
     std::string currency;                     // the currency that failed
     int64_t waitSeconds = 0;                  // TooSoon: until the paced grant is allowed
@@ -129,6 +130,14 @@ class Store {
                                            const std::vector<CurrencyChange>& changes,
                                            std::string_view reason, int64_t maxBalance, int64_t now,
                                            int64_t minGapSeconds) = 0;
+    // Subtracts amount of currency at most once per (account, requestId): the first call applies
+    // it and keeps the new balance with the id; every later call with that id changes nothing
+    // and answers the kept balance, also while the first is still being written (it waits for
+    // it). Status IdReused when the id was first used for another currency or amount. A refused
+    // subtraction keeps nothing, so its retry is decided afresh.
+    virtual CurrencyResult SubtractOnce(std::string_view accountId, std::string_view requestId,
+                                        std::string_view currency, int64_t amount,
+                                        std::string_view reason, int64_t now) = 0;
     // Records the order and applies its grants in one transaction, once per order id.
     virtual ReceiptResult CreditReceipt(const ReceiptRecord& receipt,
                                         const std::vector<CurrencyChange>& grants,

@@ -110,6 +110,94 @@ TEST_P(EconomyTest, FiftyConcurrentSubtractionsNeverOverdraw) {
     EXPECT_EQ(sum.Int(0, 0), 10);
 }
 
+// A subtraction with a request id, as a client retries it after losing the answer.
+Json SubtractWithId(int64_t amount, const std::string& id) {
+    return {{"currency", "GD"}, {"amount", amount}, {"requestId", id}};
+}
+
+TEST_P(EconomyTest, ARequestIdSubtractsOnceAndAnswersEveryRetryAlike) {
+    LoginAnswer a = Login("retrier");  // 50 crystals
+    const std::string id = "buy-gold-0123456789abcdef";
+    HttpReply first = Post(kSubtract, SubtractWithId(30, id), a.sessionToken);
+    ASSERT_EQ(first.status, 200) << first.body.dump();
+    EXPECT_EQ(first.body["balance"], 20);
+    // Spending in between does not change what the retry answers: it is the first answer.
+    ASSERT_EQ(Post(kSubtract, {{"currency", "GD"}, {"amount", 5}}, a.sessionToken).status, 200);
+    for (int retry = 0; retry < 3; ++retry) {
+        HttpReply again = Post(kSubtract, SubtractWithId(30, id), a.sessionToken);
+        ASSERT_EQ(again.status, 200) << again.body.dump();
+        EXPECT_EQ(again.body, first.body);
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 15);
+    SqlResult entries = RawQuery("SELECT COUNT(*) FROM ledger WHERE account_id = '" + a.accountId +
+                                 "' AND delta = -30");
+    EXPECT_EQ(entries.Int(0, 0), 1);
+
+    // The id belongs to the purchase it was made for.
+    for (const Json& other :
+         {SubtractWithId(31, id), Json{{"currency", "XP"}, {"amount", 30}, {"requestId", id}}}) {
+        SCOPED_TRACE(other.dump());
+        EXPECT_TRUE(IsError(Post(kSubtract, other, a.sessionToken), ErrorCode::InvalidParameters));
+    }
+    // Ids are the caller's own: another account's same id is a purchase of its own.
+    LoginAnswer b = Login("same-id");
+    HttpReply theirs = Post(kSubtract, SubtractWithId(10, id), b.sessionToken);
+    ASSERT_EQ(theirs.status, 200) << theirs.body.dump();
+    EXPECT_EQ(theirs.body["balance"], 40);
+    EXPECT_EQ(Balance(a.sessionToken), 15);
+}
+
+TEST_P(EconomyTest, ARefusedSubtractionKeepsNothingOfItsRequestId) {
+    LoginAnswer a = Login("short");  // 50 crystals
+    const std::string id = "refused-then-paid-000001";
+    EXPECT_TRUE(IsError(Post(kSubtract, SubtractWithId(80, id), a.sessionToken),
+                        ErrorCode::InsufficientFunds));
+    Grant(a.accountId, 50);
+    HttpReply paid = Post(kSubtract, SubtractWithId(80, id), a.sessionToken);
+    ASSERT_EQ(paid.status, 200) << paid.body.dump();
+    EXPECT_EQ(paid.body["balance"], 20);
+    EXPECT_EQ(Balance(a.sessionToken), 20);
+}
+
+TEST_P(EconomyTest, ConcurrentRetriesOfOneRequestIdSubtractOnce) {
+    LoginAnswer a = Login("impatient");
+    Grant(a.accountId, 950);  // 1000 in all
+    constexpr int kCalls = 20;
+    std::vector<HttpReply> replies(kCalls);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kCalls; ++i) {
+        threads.emplace_back([&, i] {
+            replies[i] =
+                Post(kSubtract, SubtractWithId(30, "one-purchase-many-tries"), a.sessionToken);
+        });
+    }
+    for (auto& t : threads)
+        t.join();
+    for (const HttpReply& r : replies) {
+        ASSERT_EQ(r.status, 200) << r.body.dump();
+        EXPECT_EQ(r.body["balance"], 970);
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 970);
+}
+
+TEST_P(EconomyTest, BadRequestIdsAreRefusedAndChargeNothing) {
+    LoginAnswer a = Login("bad-ids");
+    const Json bad[] = {
+        SubtractWithId(1, "short"),
+        SubtractWithId(1, std::string(65, 'a')),
+        SubtractWithId(1, "with space in the id 0123"),
+        SubtractWithId(1, "quote'; DROP TABLE ledger; --"),
+        SubtractWithId(1, "0123456789abcdef\u00e9"),
+        {{"currency", "GD"}, {"amount", 1}, {"requestId", 1234567890123456789}},
+        {{"currency", "GD"}, {"amount", 1}, {"requestId", Json::array({"0123456789abcdef"})}},
+    };
+    for (const Json& body : bad) {
+        SCOPED_TRACE(body.dump());
+        EXPECT_TRUE(IsError(Post(kSubtract, body, a.sessionToken), ErrorCode::InvalidParameters));
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 50);
+}
+
 TEST_P(EconomyTest, TitleDataAndCatalog) {
     LoginAnswer a = Login("reader");
     ASSERT_EQ(

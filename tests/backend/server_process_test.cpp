@@ -1,110 +1,37 @@
 // The real pixelkeep-server program: start-up messages, graceful stop, and no acknowledged
 // write lost when it is killed with SIGKILL under load.
-#include <signal.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "backend/api/operations.h"
-#include "backend/store/random_id.h"
 #include "tests/backend/backend_fixture.h"
+#include "tests/support/answer_dropper.h"
+#include "tests/support/server_process.h"
 
 namespace pk::backend::test {
 namespace {
 
 using namespace std::chrono_literals;
 
-// pixelkeep-server as a child process on a free loopback port; its log goes to a file.
-class ServerProcess {
+// pixelkeep-server on a free loopback port over the test's database; its log goes to a
+// temporary file.
+class ServerProcess : public pk::test::ServerProcess {
   public:
     ServerProcess(const std::string& dbUrl, const std::vector<std::string>& env,
                   const std::string& listen = "127.0.0.1:0",
-                  const std::vector<std::string>& extraArgs = {}) {
-        logPath_ = (std::filesystem::temp_directory_path() / ("pk-server-" + RandomHex(6) + ".log"))
-                       .string();
-        int out[2];
-        if (pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            FILE* log = std::fopen(logPath_.c_str(), "w");
-            if (log) dup2(fileno(log), STDERR_FILENO);
-            close(out[0]);
-            // Only the settings the test gives, whatever the developer's shell holds.
-            for (const char* name :
-                 {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",
-                  "PIXELKEEP_GAMES_KEY", "PIXELKEEP_OPERATOR_KEY", "PIXELKEEP_TITLE_ID",
-                  "PIXELKEEP_STARTING_BALANCES"}) {
-                unsetenv(name);
-            }
-            for (const std::string& e : env)
-                putenv(const_cast<char*>(e.c_str()));
-            std::vector<std::string> args = {PK_SERVER_BINARY, "--listen", listen, "--db", dbUrl,
-                                             "--threads",      "32"};
-            args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-            std::vector<char*> argv;
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(PK_SERVER_BINARY, argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        // "pixelkeep-server: listening on http://127.0.0.1:PORT"
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n')
-            line.push_back(c);
-        close(out[0]);
-        size_t colon = line.rfind(':');
-        if (line.find("listening") != std::string::npos && colon != std::string::npos) {
-            port_ = std::stoi(line.substr(colon + 1));
-        }
-    }
-
-    ~ServerProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::filesystem::remove(logPath_);
-    }
-
-    int port() const { return port_; }
-    void Signal(int sig) { kill(pid_, sig); }
-    // The exit status, or -1 if it did not end in time.
-    int Wait(std::chrono::seconds limit) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return status;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
-    }
-    std::string Log() const {
-        std::ifstream in(logPath_);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+                  const std::vector<std::string>& extraArgs = {})
+        : pk::test::ServerProcess(
+              {.database = dbUrl, .listen = listen, .env = env, .args = Args(extraArgs)}) {}
 
   private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-    bool exited_ = false;
-    std::string logPath_;
+    static std::vector<std::string> Args(std::vector<std::string> extra) {
+        extra.insert(extra.begin(), {"--threads", "32"});
+        return extra;
+    }
 };
 
 class ServerProcessTest : public ::testing::TestWithParam<std::string> {
@@ -249,6 +176,52 @@ TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
         EXPECT_GE(gold, n);
         EXPECT_LE(gold, n + 1);
     }
+}
+
+TEST_P(ServerProcessTest, ASubtractionWhoseAnswerWasLostIsRetriedOnceAcrossARestart) {
+    const std::string subtract(op::kSubtractCurrency);
+    const Json purchase{
+        {"currency", "GD"}, {"amount", 120}, {"requestId", "lost-answer-0000000001"}};
+    std::string accountId;
+    {
+        ServerProcess server(db_->url(), {"PIXELKEEP_STARTING_BALANCES=GD=500"});
+        ASSERT_GT(server.port(), 0) << server.Log();
+        pk::test::AnswerDropper relay(server.port());
+        LoginAnswer a = LoginOver(server.port(), "unlucky");
+        ASSERT_FALSE(a.sessionToken.empty());
+        accountId = a.accountId;
+
+        relay.DropAnswers(subtract);
+        HttpReply lost = PostJson(relay.port(), subtract, purchase.dump(), a.sessionToken);
+        EXPECT_EQ(lost.status, 0) << "the caller must not get this answer";
+        ASSERT_EQ(relay.Dropped(subtract), 1);
+
+        // Retries at once, several of them together, as impatient clients would.
+        std::vector<HttpReply> retries(6);
+        std::vector<std::thread> threads;
+        for (HttpReply& r : retries) {
+            threads.emplace_back(
+                [&] { r = PostJson(relay.port(), subtract, purchase.dump(), a.sessionToken); });
+        }
+        for (auto& t : threads)
+            t.join();
+        for (const HttpReply& r : retries) {
+            ASSERT_EQ(r.status, 200) << r.body.dump();
+            EXPECT_EQ(r.body["balance"], 380);
+        }
+        server.Kill();
+    }
+    ServerProcess restarted(db_->url(), {"PIXELKEEP_STARTING_BALANCES=GD=500"});
+    ASSERT_GT(restarted.port(), 0) << restarted.Log();
+    LoginAnswer again = LoginOver(restarted.port(), "unlucky");
+    ASSERT_EQ(again.accountId, accountId);
+    HttpReply late = PostJson(restarted.port(), subtract, purchase.dump(), again.sessionToken);
+    ASSERT_EQ(late.status, 200) << late.body.dump();
+    EXPECT_EQ(late.body["balance"], 380);
+    HttpReply inventory =
+        PostJson(restarted.port(), std::string(op::kGetInventory), "{}", again.sessionToken);
+    ASSERT_EQ(inventory.status, 200);
+    EXPECT_EQ(inventory.body["currencies"]["GD"], 380) << "charged once in all";
 }
 
 }  // namespace

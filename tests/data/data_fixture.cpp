@@ -1,14 +1,6 @@
 #include "tests/data/data_fixture.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -53,75 +45,14 @@ TempFolder::~TempFolder() {
     fs::remove_all(path_, ec);
 }
 
-int FreeLoopbackPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-        port = ntohs(address.sin_port);
-    close(s);
-    return port;
-}
-
 ServerProcess::ServerProcess(const std::string& databasePath, int port)
     : ServerProcess("sqlite:" + databasePath, databasePath + ".log", port) {}
 
-ServerProcess::ServerProcess(const std::string& db, const std::string& logPath, int port) {
-    int out[2];
-    if (pipe(out) != 0) return;
-    std::string listen = "127.0.0.1:" + std::to_string(port);
-    std::string content = backend::FindContentDir();
-    pid_ = fork();
-    if (pid_ == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        if (FILE* log = std::fopen(logPath.c_str(), "a")) dup2(fileno(log), STDERR_FILENO);
-        close(out[0]);
-        // Only the defaults, whatever the developer's shell holds.
-        for (const char* name : {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",
-                                 "PIXELKEEP_GAMES_KEY", "PIXELKEEP_OPERATOR_KEY",
-                                 "PIXELKEEP_TITLE_ID", "PIXELKEEP_STARTING_BALANCES"})
-            unsetenv(name);
-        execl(PK_SERVER_BINARY, PK_SERVER_BINARY, "--listen", listen.c_str(), "--db", db.c_str(),
-              "--content", content.c_str(), "--threads", "16", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    // "pixelkeep-server: listening on http://127.0.0.1:PORT"
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line.push_back(c);
-    close(out[0]);
-    size_t colon = line.rfind(':');
-    if (line.find("listening") == std::string::npos || colon == std::string::npos) {
-        Kill();
-        return;
-    }
-    port_ = std::stoi(line.substr(colon + 1));
-}
-
-ServerProcess::~ServerProcess() {
-    Kill();
-}
-
-void ServerProcess::Pause() {
-    if (pid_ > 0) kill(pid_, SIGSTOP);
-}
-
-void ServerProcess::Resume() {
-    if (pid_ > 0) kill(pid_, SIGCONT);
-}
-
-void ServerProcess::Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-}
+ServerProcess::ServerProcess(const std::string& db, const std::string& logPath, int port)
+    : pk::test::ServerProcess({.database = db,
+                               .listen = "127.0.0.1:" + std::to_string(port),
+                               .args = {"--content", backend::FindContentDir(), "--threads", "16"},
+                               .logPath = logPath}) {}
 
 void DataTest::SetUp() {
     if (onServer()) {

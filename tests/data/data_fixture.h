@@ -5,8 +5,6 @@
 // backend finds it. Other test folders may use this fixture for their own signed-in runs.
 #include <gtest/gtest.h>
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
+#include "tests/support/server_process.h"
 
 namespace pk::game::test {
 
@@ -45,28 +44,16 @@ class TempFolder {
     std::string path_;
 };
 
-// pixelkeep-server as a child process on 127.0.0.1 over a SQLite file, or any database URL.
-class ServerProcess {
+// pixelkeep-server on 127.0.0.1 with the game's content, over a SQLite file (its log beside
+// it) or any database URL.
+class ServerProcess : public pk::test::ServerProcess {
   public:
-    // port 0: any free port. The server's log goes beside the file.
-    ServerProcess(const std::string& databasePath, int port = 0);
-    // A database URL ("postgresql://..."); the log goes to logPath.
+    // port 0: any free port.
+    explicit ServerProcess(const std::string& databasePath, int port = 0);
     ServerProcess(const std::string& databaseUrl, const std::string& logPath, int port = 0);
-    ~ServerProcess();
-    bool running() const { return pid_ > 0; }
-    int port() const { return port_; }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
-    void Pause();   // SIGSTOP: requests reach it and wait unanswered
-    void Resume();  // SIGCONT
-    void Kill();    // SIGKILL, and reaps it
-
-  private:
-    pid_t pid_ = -1;
-    int port_ = 0;
 };
 
-// A loopback port nothing listens on (bound once, then released).
-int FreeLoopbackPort();
+using pk::test::FreeLoopbackPort;
 
 // "embedded" or "server": the two backends every case runs on.
 class DataTest : public ::testing::TestWithParam<std::string> {

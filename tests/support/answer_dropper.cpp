@@ -1,0 +1,62 @@
+#include "tests/support/answer_dropper.h"
+
+#include <httplib.h>
+
+namespace pk::test {
+
+AnswerDropper::AnswerDropper(int upstreamPort)
+    : upstreamPort_(upstreamPort), server_(std::make_unique<httplib::Server>()) {
+    server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        httplib::Client upstream("127.0.0.1", upstreamPort_);
+        upstream.set_read_timeout(30, 0);
+        httplib::Headers headers;
+        for (const char* name : {"X-Session-Token", "X-Operator-Key"}) {
+            if (request.has_header(name)) headers.emplace(name, request.get_header_value(name));
+        }
+        auto answer = upstream.Post(request.path, headers, request.body,
+                                    request.get_header_value("Content-Type"));
+        if (!answer) {
+            response.status = 502;
+            return;
+        }
+        bool drop = false;
+        {
+            std::lock_guard lock(mutex_);
+            auto it = toDrop_.find(request.path);
+            if (it != toDrop_.end() && it->second > 0) {
+                --it->second;
+                ++dropped_[request.path];
+                drop = true;
+            }
+        }
+        response.status = answer->status;
+        if (!drop) {
+            response.set_content(answer->body, "application/json");
+            return;
+        }
+        // The status line and headers go out, then the connection closes before the body.
+        response.set_content_provider(answer->body.size(), "application/json",
+                                      [](size_t, size_t, httplib::DataSink&) { return false; });
+    });
+    // Bound and listening from here on: connections wait until the loop takes them.
+    port_ = server_->bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+AnswerDropper::~AnswerDropper() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void AnswerDropper::DropAnswers(const std::string& path, int count) {
+    std::lock_guard lock(mutex_);
+    toDrop_[path] += count;
+}
+
+int AnswerDropper::Dropped(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = dropped_.find(path);
+    return it == dropped_.end() ? 0 : it->second;
+}
+
+}  // namespace pk::test

@@ -1,0 +1,43 @@
+#pragma once
+// A relay on loopback in front of a backend server: every POST is passed on with its headers,
+// and the server's answer passed back, except for the requests asked for, whose answers the
+// server gives but the caller never gets in full (the connection drops mid-answer), as when a
+// phone loses its network after the server has done the work.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace pk::test {
+
+class AnswerDropper {
+  public:
+    explicit AnswerDropper(int upstreamPort);
+    ~AnswerDropper();
+    AnswerDropper(const AnswerDropper&) = delete;
+    AnswerDropper& operator=(const AnswerDropper&) = delete;
+
+    int port() const { return port_; }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+    // The next `count` requests to path reach the server; their answers are lost.
+    void DropAnswers(const std::string& path, int count = 1);
+    // Answers lost so far to path.
+    int Dropped(const std::string& path) const;
+
+  private:
+    int upstreamPort_;
+    int port_ = 0;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    mutable std::mutex mutex_;
+    std::map<std::string, int> toDrop_;
+    std::map<std::string, int> dropped_;
+};
+
+}  // namespace pk::test
