@@ -143,6 +143,38 @@ TEST(EmbeddedClient, RunsTheBackendInProcessOverASqliteFile) {
     fs::remove_all(dir);
 }
 
+TEST(EmbeddedClient, ARequestIdChargesOnceAndSurvivesTheNextRun) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    EmbeddedOptions options{(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}};
+    options.settings.startingBalances = {{"GD", 300}};
+    const SubtractCurrencyRequest purchase{"GD", 140, "embedded-retry-000000001"};
+    MainThreadQueue queue;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        auto client = Client::Embedded(options, queue);
+        ASSERT_TRUE(AwaitLogin(queue, *client, "buyer").answer);
+        for (int retry = 0; retry < 2; ++retry) {
+            auto paid = Await(queue, *client, &Client::SubtractCurrency, purchase);
+            ASSERT_TRUE(paid.answer) << paid.error->Report();
+            EXPECT_EQ(paid.answer->balance, 160);
+        }
+    }
+    {
+        auto client = Client::Embedded(options, queue);
+        ASSERT_TRUE(AwaitLogin(queue, *client, "buyer").answer);
+        auto inventory = Await(queue, *client, &Client::GetInventory, GetInventoryRequest{});
+        ASSERT_TRUE(inventory.answer);
+        EXPECT_EQ(inventory.answer->currencies.at("GD"), 160);
+        // Without an id every call is a purchase of its own, as before.
+        auto plain =
+            Await(queue, *client, &Client::SubtractCurrency, SubtractCurrencyRequest{"GD", 140});
+        ASSERT_TRUE(plain.answer);
+        EXPECT_EQ(plain.answer->balance, 20);
+    }
+    fs::remove_all(dir);
+}
+
 TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/data/data_fixture.h"
+#include "tests/support/answer_dropper.h"
 
 namespace pk::game::test {
 namespace {
@@ -95,6 +96,34 @@ TEST_P(BuyGoldTest, ABackendThatIsDownChargesNothingAndAddsNoGold) {
     EXPECT_EQ(log_.lines.back(), "오류가 발생하였습니다");
     EXPECT_EQ(data_->gold, 0);
     EXPECT_EQ(data_->crystal, 500);
+}
+
+// Only a server has a network between it and the game to lose an answer in.
+class LostAnswerTest : public BuyGoldTest {};
+INSTANTIATE_TEST_SUITE_P(Backends, LostAnswerTest, ::testing::Values("server"),
+                         [](const auto& info) { return info.param; });
+
+TEST_P(LostAnswerTest, AChargeWhoseAnswerIsLostIsAskedAgainAndPaysTheGoldOnce) {
+    pk::test::AnswerDropper relay(server_->port());
+    data_->backend = MakeClient(relay.url());
+    ASSERT_TRUE(SignIn("buy-gold-lost"));
+    GrantCrystals(500);
+    data_->crystal = 500;
+    const std::string subtract(backend::op::kSubtractCurrency);
+    relay.DropAnswers(subtract, 2);
+    data_->BuyGold(140, 20000);
+    ASSERT_TRUE(StepUntil([&] { return log_.Count("Save Gold") == 1; }, 60s));
+    EXPECT_EQ(relay.Dropped(subtract), 2) << "charged by the first try, answered on the third";
+    EXPECT_EQ(log_.Count("오류가 발생하였습니다"), 1) << "the player is told once";
+    EXPECT_EQ(StoredCrystals(), 360) << "charged once";
+    EXPECT_EQ(data_->crystal, 360);
+    EXPECT_EQ(data_->gold, 20000);
+    EXPECT_EQ(StoredGold(), 20000);
+    // Nothing more is tried once the answer is in.
+    StepFor(3 * DataController::kSaveDelay);
+    EXPECT_EQ(log_.Count("Save Gold"), 1);
+    EXPECT_EQ(data_->gold, 20000);
+    EXPECT_EQ(StoredCrystals(), 360);
 }
 
 }  // namespace
