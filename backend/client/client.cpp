@@ -16,6 +16,15 @@ Error ErrorFrom(const Reply& reply) {
     }
 }
 
+// {code, message} is the form of an error: whatever the HTTP status says, an answer in that
+// form is the error it carries, so a save the server refused never counts as made.
+bool IsErrorForm(const Json& body) {
+    auto code = body.find("code");
+    auto message = body.find("message");
+    return code != body.end() && code->is_number_integer() && message != body.end() &&
+           message->is_string();
+}
+
 }  // namespace
 
 Client::Client(std::unique_ptr<Transport> transport, MainThreadQueue& queue, std::string titleId)
@@ -58,15 +67,22 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
     auto done = [this, isLogin, onResult = std::move(onResult),
                  onError = std::move(onError)](Reply reply) {
         // On a transport thread: read the answer here, run the handler on the main thread.
-        if (!reply.ok()) {
-            Error error = ErrorFrom(reply);
-            Deliver([onError, error] {
+        auto fail = [this, &onError](Error error) {
+            Deliver([onError, error = std::move(error)] {
                 if (onError) onError(error);
             });
+        };
+        if (!reply.ok()) {
+            fail(ErrorFrom(reply));
             return;
         }
         try {
-            Answer answer = FromJsonAs<Answer>(ParseObject(reply.body));
+            Json body = ParseObject(reply.body);
+            if (IsErrorForm(body)) {
+                fail(ErrorFrom(reply));
+                return;
+            }
+            Answer answer = FromJsonAs<Answer>(body);
             if constexpr (std::is_same_v<Answer, LoginAnswer>) {
                 if (isLogin) {
                     std::lock_guard lock(mutex_);
@@ -77,12 +93,8 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
                 if (onResult) onResult(answer);
             });
         } catch (const ApiError& e) {
-            Error error =
-                Error::Make(ErrorCode::BadAnswer,
-                            std::string("the game server's answer is not readable: ") + e.what());
-            Deliver([onError, error] {
-                if (onError) onError(error);
-            });
+            fail(Error::Make(ErrorCode::BadAnswer,
+                             std::string("the game server's answer is not readable: ") + e.what()));
         }
     };
     auto counted = [this, done = std::move(done)](Reply reply) {

@@ -2,15 +2,89 @@
 
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
 #include "backend/api/json.h"
 #include "backend/client/work_queue.h"
 
 namespace pk::backend {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 Reply Failure(ErrorCode code, const std::string& message) {
     return Reply{0, ToJson(Error::Make(code, message)).dump()};
 }
+
+// Stops calls that run past their deadline. The read time-out holds for each read only, so a
+// server that sends a byte now and then would hold a call, and the worker running it, for
+// ever.
+class Deadlines {
+  public:
+    Deadlines() : thread_([this] { Loop(); }) {}
+    ~Deadlines() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+
+    int Watch(httplib::Client& client, Clock::time_point deadline) {
+        std::lock_guard lock(mutex_);
+        int ticket = ++lastTicket_;
+        watched_[ticket] = {&client, deadline, false};
+        wake_.notify_all();
+        return ticket;
+    }
+    // Once this returns the client is not stopped any more; true when it was.
+    bool Unwatch(int ticket) {
+        std::lock_guard lock(mutex_);
+        auto it = watched_.find(ticket);
+        bool stopped = it != watched_.end() && it->second.stopped;
+        watched_.erase(it);
+        return stopped;
+    }
+
+  private:
+    struct Watched {
+        httplib::Client* client;
+        Clock::time_point deadline;
+        bool stopped;
+    };
+
+    void Loop() {
+        std::unique_lock lock(mutex_);
+        while (!stopping_) {
+            Clock::time_point now = Clock::now(), next = Clock::time_point::max();
+            for (auto& [ticket, w] : watched_) {
+                if (w.stopped) continue;
+                if (w.deadline <= now) {
+                    w.stopped = true;
+                    w.client->stop();  // the blocked read returns with an error
+                } else {
+                    next = std::min(next, w.deadline);
+                }
+            }
+            if (next == Clock::time_point::max())
+                wake_.wait(lock);
+            else
+                wake_.wait_until(lock, next);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<int, Watched> watched_;
+    int lastTicket_ = 0;
+    bool stopping_ = false;
+    std::thread thread_;  // last: it starts when the rest is ready
+};
 
 class HttpTransport : public Transport {
   public:
@@ -47,20 +121,48 @@ class HttpTransport : public Transport {
             return Failure(ErrorCode::ConnectionFailed,
                            "the game server address is not valid: " + options_.url);
         }
-        httplib::Headers headers;
-        if (!token.empty()) headers.emplace(std::string(op::kSessionHeader), token);
-        auto result = client->Post(path, headers, body, "application/json");
+        httplib::Request request;
+        request.method = "POST";
+        request.path = path;
+        request.headers.emplace("Content-Type", "application/json");
+        if (!token.empty()) request.headers.emplace(std::string(op::kSessionHeader), token);
+        request.body = body;
+        std::string answer;
+        bool tooLarge = false;
+        request.content_receiver = [&](const char* data, size_t size, uint64_t, uint64_t) {
+            if (answer.size() + size > kMaxAnswerBytes) {
+                tooLarge = true;
+                return false;
+            }
+            answer.append(data, size);
+            return true;
+        };
+        int limitSeconds = options_.connectTimeoutSeconds + options_.timeoutSeconds;
+        int ticket = deadlines_.Watch(*client, Clock::now() + std::chrono::seconds(limitSeconds));
+        httplib::Result result = client->send(request);
+        bool late = deadlines_.Unwatch(ticket);
         if (!result) {
             std::string why = httplib::to_string(result.error());
             client.reset();  // a fresh connection for the next call
+            if (tooLarge) {
+                return Failure(ErrorCode::BadAnswer,
+                               "the game server's answer is too large (more than " +
+                                   std::to_string(kMaxAnswerBytes >> 20) + " MB)");
+            }
+            if (late) {
+                return Failure(ErrorCode::ConnectionFailed,
+                               "no answer from the game server at " + options_.url + " within " +
+                                   std::to_string(limitSeconds) + " s");
+            }
             return Failure(ErrorCode::ConnectionFailed,
                            "cannot reach the game server at " + options_.url + " (" + why + ")");
         }
-        return Reply{result->status, result->body};
+        return Reply{result->status, std::move(answer)};
     }
 
     HttpOptions options_;
-    WorkQueue work_;
+    Deadlines deadlines_;
+    WorkQueue work_;  // last: its workers end before what they use
 };
 
 }  // namespace

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -9,11 +10,17 @@ namespace pk::backend {
 struct HttpOptions {
     std::string url = "http://127.0.0.1:8470";  // http://HOST:PORT of a pixelkeep-server
     int connectTimeoutSeconds = 5;
-    int timeoutSeconds = 10;  // for sending the request and for the answer
+    int timeoutSeconds = 10;  // for sending the request and for the whole answer
     int threads = 4;          // calls in flight at once
 };
 
-// A call that gets no answer in time ends with ConnectionFailed.
+// Far above any answer of the backend (every stored object of an entity, the whole title
+// data); a server sending more is broken or hostile, and the game would hold it in memory.
+inline constexpr size_t kMaxAnswerBytes = 16u << 20;
+
+// A call that gets no whole answer within connectTimeoutSeconds + timeoutSeconds ends with
+// ConnectionFailed, however slowly the server keeps sending; an answer longer than
+// kMaxAnswerBytes ends it with BadAnswer.
 std::unique_ptr<Transport> MakeHttpTransport(const HttpOptions& options);
 
 }  // namespace pk::backend
