@@ -428,16 +428,19 @@ void DataController::DeferredSave(int& count, float& timer, const SaveState& sta
 void DataController::Update() {
     DeferredSave(saveDataCount, saveDataTimer, dataSave_, &DataController::SaveData);
     DeferredSave(saveGoldCount, saveGoldTimer, goldSave_, &DataController::SaveGold);
+    RetryRewards();
 }
 
 bool DataController::HasPendingSaves() const {
     return saveDataCount > 0 || saveGoldCount > 0 || dataSave_.onItsWay || dataSave_.again ||
-           goldSave_.onItsWay || goldSave_.again;
+           goldSave_.onItsWay || goldSave_.again || !dueRewards_.empty();
 }
 
 void DataController::SaveNow() {
     if (saveDataCount > 0 && !dataSave_.onItsWay) SaveData();
     if (saveGoldCount > 0 && !goldSave_.onItsWay) SaveGold();
+    for (const DueReward& r : std::vector<DueReward>(dueRewards_))
+        if (!r.onItsWay) SendReward(r.id);
 }
 
 // --- Lobby operations

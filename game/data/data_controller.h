@@ -107,7 +107,7 @@ class DataController : public Component {
     // as soon as the answer is in.
     void SaveData();
     void SaveGold();
-    // Whether a change is not yet confirmed written, or a save is on its way.
+    // Whether a change is not yet confirmed written, a save is on its way or a reward is due.
     bool HasPendingSaves() const;
     // Sends every pending save now (quitting).
     void SaveNow();
@@ -136,8 +136,11 @@ class DataController : public Component {
     void OpenRandomBox();
     void OpenRandomBox(const StageEnemyTable& stageTable);
     void BuyCrystal(const std::string& itemID);
-    // Grants the catalog item productID (price 0 in "GD") and adds crystal on success.
+    // Grants the catalog item productID (price 0 in "GD") and adds crystal on success. A grant
+    // the backend could not be reached for stays due and is sent again every kSaveDelay
+    // seconds (and before quitting) until the backend answers.
     void AddReward(const std::string& productID, int crystal);
+    bool rewardOnItsWay() const;
 
     // The data of a player who has no stored "PlayerData": units 1, 3, 4 and 6 at [0, 1, 0],
     // slots 0, 1, 3 and 4 of the formation preferences, and one more pending save.
@@ -173,6 +176,20 @@ class DataController : public Component {
     void SaveFinished(int& count, float& timer, SaveState& state, int carried, bool ok,
                       void (DataController::*save)());
 
+    // A battle's crystal grant not yet answered by the backend.
+    struct DueReward {
+        int id;
+        std::string productID;
+        int crystal;
+        bool onItsWay;
+        int tries;
+    };
+    void SendReward(int id);
+    void RetryRewards();
+
+    std::vector<DueReward> dueRewards_;
+    int lastRewardId_ = 0;
+    float rewardTimer_ = 0;
     float saveGoldTimer = 0;
     float saveDataTimer = 0;
     SaveState goldSave_;

@@ -1,8 +1,11 @@
 #include "game/data/iap_manager.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "backend/client/client.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
 #include "game/data/google_purchase.h"
@@ -172,16 +175,80 @@ void DataController::AddReward(const std::string& productID, int amount) {
         log::Error("AddReward: no backend client");
         return;
     }
+    dueRewards_.push_back({++lastRewardId_, productID, amount, false, 0});
+    SendReward(lastRewardId_);
+}
+
+namespace {
+
+// The backend was not reached or could not answer now: the grant is still due. Any other
+// error is the backend's refusal (too soon, no such item) and final.
+bool WorthRetrying(const backend::Error& error) {
+    using backend::ErrorCode;
+    switch (error.code) {
+        case ErrorCode::ConnectionFailed:
+        case ErrorCode::ServiceUnavailable:
+        case ErrorCode::InternalError:
+        case ErrorCode::TooManyRequests:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+void DataController::SendReward(int id) {
+    auto due = std::find_if(dueRewards_.begin(), dueRewards_.end(),
+                            [id](const DueReward& r) { return r.id == id; });
+    if (due == dueRewards_.end() || due->onItsWay || !backend) return;
+    due->onItsWay = true;
+    bool firstTry = due->tries++ == 0;
     Ref<DataController> self = this;
+    auto settle = [self, id](bool keep) -> DueReward* {
+        DataController* d = self.get();
+        if (!d) return nullptr;
+        auto it = std::find_if(d->dueRewards_.begin(), d->dueRewards_.end(),
+                               [id](const DueReward& r) { return r.id == id; });
+        if (it == d->dueRewards_.end()) return nullptr;
+        it->onItsWay = false;
+        if (keep) return &*it;
+        d->dueRewards_.erase(it);
+        return nullptr;
+    };
+    int amount = due->crystal;
     backend->PurchaseItem(
-        {productID, "GD", 0},
-        [self, amount](const backend::PurchaseItemAnswer&) {
+        {due->productID, "GD", 0},
+        [self, settle, amount](const backend::PurchaseItemAnswer&) {
+            settle(false);
             if (self) self->crystal += amount;
         },
-        [self](const backend::Error& error) {
+        [self, settle, firstTry](const backend::Error& error) {
             log::Info("AddReward " + error.Report());
-            if (self) self->MakeFloatingText(error.message);
+            bool retry = WorthRetrying(error);
+            settle(retry);
+            // A retry that fails again says nothing more.
+            if (self && (firstTry || !retry)) self->MakeFloatingText(error.message);
         });
+}
+
+void DataController::RetryRewards() {
+    bool waiting = std::any_of(dueRewards_.begin(), dueRewards_.end(),
+                               [](const DueReward& r) { return !r.onItsWay; });
+    if (!waiting) {
+        rewardTimer_ = 0;
+        return;
+    }
+    rewardTimer_ += engine().time.unscaledDeltaTime;
+    if (rewardTimer_ <= kSaveDelay) return;
+    rewardTimer_ = 0;
+    for (const DueReward& r : std::vector<DueReward>(dueRewards_))
+        if (!r.onItsWay) SendReward(r.id);
+}
+
+bool DataController::rewardOnItsWay() const {
+    return std::any_of(dueRewards_.begin(), dueRewards_.end(),
+                       [](const DueReward& r) { return r.onItsWay; });
 }
 
 }  // namespace pk::game

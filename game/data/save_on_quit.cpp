@@ -29,7 +29,7 @@ bool SavePendingBeforeQuit(DataController& data, const std::function<void()>& fr
     while (data.HasPendingSaves() && Clock::now() - start < limit) {
         frame();
         // A save that failed is sent again, a little later.
-        bool onItsWay = data.dataSaveOnItsWay() || data.goldSaveOnItsWay();
+        bool onItsWay = data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay();
         if (!onItsWay && Clock::now() - sent >= kRetryEvery) {
             data.SaveNow();
             sent = Clock::now();
@@ -38,7 +38,8 @@ bool SavePendingBeforeQuit(DataController& data, const std::function<void()>& fr
     if (!data.HasPendingSaves()) return true;
     log::Error("quitting with changes not saved: the backend did not confirm them in time");
     // Its calls under way would hold the exit for as long as their own time-outs.
-    if (data.backend && (data.dataSaveOnItsWay() || data.goldSaveOnItsWay())) {
+    if (data.backend &&
+        (data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay())) {
         data.backend->Abandon();
         AbandonedClients().push_back(std::move(data.backend));
     }

@@ -96,8 +96,10 @@ void TestBackend::StartServer() {
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("PIXELKEEP_", 0) != 0) env.push_back(*e);
     std::vector<std::string> args = {
-        PK_SERVER_BINARY,          "--listen", "127.0.0.1:0", "--db", DatabaseUrl(), "--content",
-        backend::FindContentDir(), "--quiet"};
+        PK_SERVER_BINARY, "--listen",
+        // Started again, it comes back where its clients look for it.
+        url_.empty() ? "127.0.0.1:0" : url_.substr(std::string("http://").size()), "--db",
+        DatabaseUrl(), "--content", backend::FindContentDir(), "--quiet"};
     std::vector<char*> argv, envp;
     for (std::string& a : args)
         argv.push_back(a.data());

@@ -39,7 +39,7 @@ class TestBackend {
     const std::string& kind() const { return kind_; }
     std::unique_ptr<backend::Client> MakeClient(MainThreadQueue& queue) const;
     // Server only: stops the process (calls fail with ConnectionFailed) and starts it again on
-    // the same database (a new port; make a new client).
+    // the same database and port, so clients made before reach it again.
     void StopServer();
     void StartServer();
     // A number read straight from the backend's database (-1 when there is no row).

@@ -167,6 +167,33 @@ TEST_P(PayoutOnBackend, ACrystalGrantTooSoonIsRefusedAndTheRestIsStillPaid) {
         run.StepUntil([&] { return run.engine().scenes.activeSceneName() == "Lobby"; }, 20));
 }
 
+TEST_P(PayoutOnBackend, AServerDownAtTheReturnButtonLosesNothingAndPaysWhenItIsBack) {
+    if (!backend().isServer()) GTEST_SKIP() << "the server process is what goes down";
+    EconomyRun run(backend());
+    DataController& data = run.data();
+    GameOverPanel& panel = End(run, 185.2f, "100");
+    int reward = panel.gold;
+    ASSERT_GT(reward, 0);
+    backend().StopServer();
+
+    panel.GoLobbySceneButton();
+    ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("AddReward"); }, 20));
+    EXPECT_TRUE(run.log().Contains("ConnectionFailed"));
+    EXPECT_TRUE(run.log().Contains("cannot reach the game server")) << "the player is told";
+    EXPECT_EQ(data.crystal, 0);
+    EXPECT_TRUE(data.HasPendingSaves()) << "quitting now would try to pay it first";
+    EXPECT_TRUE(
+        run.StepUntil([&] { return run.engine().scenes.activeSceneName() == "Lobby"; }, 20));
+
+    backend().StartServer();
+    ASSERT_TRUE(backend().ok());
+    EXPECT_TRUE(run.StepUntil([&] { return data.crystal == 3; }, 30)) << "three minutes";
+    EXPECT_TRUE(run.StepUntil([&] { return !data.HasPendingSaves(); }, 30));
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 3) << "paid once";
+    EXPECT_EQ(run.GoldStatistic(), reward);
+    EXPECT_NE(run.StoredObject("StageProgress").dump().find("185.2"), std::string::npos);
+}
+
 PK_ECONOMY_SUITE(PayoutOnBackend);
 
 }  // namespace
