@@ -18,40 +18,79 @@ Prefs::Prefs(std::string path) : path_(std::move(path)) {
     Load();
 }
 
+namespace {
+
+// A few dozen keys take a few hundred bytes; a file far larger is not ours, and reading it
+// whole could take all the memory there is.
+constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
+
+// What is wrong with the file at path ("" when body holds it); false when there is none.
+bool ReadPrefsFile(const std::string& path, std::string& body, std::string& damage) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) return false;
+    if (ec) {
+        damage = "cannot be looked at (" + ec.message() + ")";
+    } else if (!fs::is_regular_file(status)) {
+        damage = "is not a file";  // a pipe would block the start for ever
+    } else if (std::uintmax_t size = fs::file_size(path, ec); ec || size > kMaxFileBytes) {
+        damage = "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
+    } else {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        if (in) text << in.rdbuf();
+        if (!in) damage = "cannot be read";
+        body = text.str();
+    }
+    return true;
+}
+
+// The values in body; false when it is not an object of integers.
+bool ParsePrefs(const std::string& body, std::map<std::string, int>& out) {
+    // A damaged file nested deep enough would overflow the stack in the parser.
+    if (JsonNestingDepth(body) > kMaxJsonDepth) return false;
+    try {
+        auto doc = nlohmann::json::parse(body);
+        if (!doc.is_object()) return false;
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            const auto& v = it.value();
+            if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
+                v.get<int64_t>() > std::numeric_limits<int>::max())
+                return false;
+            out[it.key()] = int(v.get<int64_t>());
+        }
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 void Prefs::Load() {
     values_.clear();
     if (path_.empty()) return;
-    std::ifstream in(path_, std::ios::binary);
-    if (!in) return;  // no file yet: every key has its default
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string body, damage;
+    if (!ReadPrefsFile(path_, body, damage)) return;  // no file yet: every key has its default
     std::map<std::string, int> loaded;
-    // A damaged file nested deep enough would overflow the stack in the parser.
-    bool ok = JsonNestingDepth(text.str()) <= kMaxJsonDepth;
-    try {
-        auto doc = ok ? nlohmann::json::parse(text.str()) : nlohmann::json();
-        if (!doc.is_object()) ok = false;
-        for (auto it = doc.begin(); ok && it != doc.end(); ++it) {
-            const auto& v = it.value();
-            if (!v.is_number_integer() || v.get<int64_t>() < std::numeric_limits<int>::min() ||
-                v.get<int64_t>() > std::numeric_limits<int>::max()) {
-                ok = false;
-                break;
-            }
-            loaded[it.key()] = int(v.get<int64_t>());
-        }
-    } catch (const nlohmann::json::exception&) {
-        ok = false;
-    }
-    if (!ok) {
-        std::string aside = path_ + ".damaged";
-        std::error_code ec;
-        std::filesystem::rename(path_, aside, ec);
-        log::Warning("preferences file " + path_ + " is damaged; using defaults (kept as " + aside +
-                     ")");
+    if (damage.empty() && !ParsePrefs(body, loaded)) damage = "is damaged";
+    if (damage.empty()) {
+        values_ = std::move(loaded);
         return;
     }
-    values_ = std::move(loaded);
+    std::string aside = path_ + ".damaged";
+    std::error_code ec;
+    std::filesystem::rename(path_, aside, ec);
+    if (ec) {
+        // Written over, the player's settings would be gone for good.
+        keepOff_ = true;
+        log::Warning("preferences file " + path_ + " " + damage + "; using defaults (it cannot " +
+                     "be moved aside: " + ec.message() + "; changes are not saved this run)");
+        return;
+    }
+    log::Warning("preferences file " + path_ + " " + damage + "; using defaults (kept as " + aside +
+                 ")");
 }
 
 namespace {
@@ -88,7 +127,7 @@ Prefs::~Prefs() {
 }
 
 void Prefs::Save() {
-    if (path_.empty()) return;
+    if (path_.empty() || keepOff_) return;
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [k, v] : values_)
         doc[k] = v;

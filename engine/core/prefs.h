@@ -3,9 +3,10 @@
 // are from memory. Every change is handed to a writer thread, so a frame never waits for the
 // disk; the writer writes the latest values atomically (temporary file, synced, then renamed),
 // so a crash leaves the old or the new file, never half of one, and changes that come faster
-// than the disk are written together. Destruction writes what is still pending. A damaged or
-// unreadable file gives the defaults and one logged warning; the damaged file is kept aside
-// as "<file>.damaged". Thread: main only, except the writer inside.
+// than the disk are written together. Destruction writes what is still pending. A damaged,
+// unreadable or oversized file gives the defaults and one logged warning; the file is kept
+// aside as "<file>.damaged", and when it cannot be moved there it is never written over (the
+// changes stay in memory). Thread: main only, except the writer inside.
 #include <condition_variable>
 #include <map>
 #include <mutex>
@@ -38,6 +39,7 @@ class Prefs {
     void WriteLoop();
     std::string path_;
     std::map<std::string, int> values_;
+    bool keepOff_ = false;  // a damaged file that could not be moved aside is at path_
 
     std::mutex mutex_;
     std::condition_variable wake_;        // the writer: something pending, or stop
