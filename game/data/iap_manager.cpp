@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
 #include "game/data/google_purchase.h"
+#include "game/data/refusal_text.h"
 
 namespace pk::game {
 
@@ -228,7 +229,7 @@ void DataController::SendReward(int id) {
             bool retry = WorthRetrying(error);
             settle(retry);
             // A retry that fails again says nothing more.
-            if (self && (firstTry || !retry)) self->MakeFloatingText(error.message);
+            if (self && (firstTry || !retry)) self->MakeFloatingText(RefusalText(error.code));
         });
 }
 

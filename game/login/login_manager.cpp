@@ -204,7 +204,7 @@ void LoginManager::LoginSuccess(const backend::LoginAnswer& result) {
 
 void LoginManager::ErrorText(const backend::Error& error) {
     log::Info(error.Report());
-    if (statusText) statusText->text = error.message;
+    if (statusText) statusText->text = RefusalText(error.code);
 }
 
 void LoginManager::SetUserName() {
@@ -225,17 +225,8 @@ void LoginManager::SetUserName() {
         },
         [self](const backend::Error& error) {
             if (!self) return;
-            switch (error.code) {
-                case backend::ErrorCode::NameNotAvailable:
-                    self->ShowFloatingText(kNameTakenText);
-                    break;
-                case backend::ErrorCode::InvalidParameters:
-                    self->ShowFloatingText(kNameInvalidText);
-                    break;
-                default:
-                    self->ShowFloatingText(kInvalidAccessText);
-                    break;
-            }
+            log::Info(error.Report());
+            self->ShowFloatingText(DisplayNameRefusalText(error.code));
         });
 }
 

@@ -19,6 +19,7 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/platform/app_update.h"
+#include "game/data/refusal_text.h"
 
 namespace pk {
 class GameObject;
@@ -37,9 +38,9 @@ class LoginManager : public Component {
     static constexpr const char* kGoogleFailedText = "Google Failed to Authorize your login";
     static constexpr const char* kGoogleSignedInText = "Google Signed In";
     // Floating messages.
-    static constexpr const char* kNameTakenText = "중복된 이름입니다.";
-    static constexpr const char* kNameInvalidText = "사용 불가능한 이름입니다.";
-    static constexpr const char* kInvalidAccessText = "잘못된 접근입니다.";
+    static constexpr const char* kNameTakenText = game::kNameTakenText;
+    static constexpr const char* kNameInvalidText = game::kNameInvalidText;
+    static constexpr const char* kInvalidAccessText = game::kInvalidAccessText;
     static constexpr const char* kConnectionErrorText = "인터넷 연결 오류!";
     // Local preference: 1 after a device or custom identifier login, 2 after games sign-in.
     static constexpr const char* kLoginKey = "Login";

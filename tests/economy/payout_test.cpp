@@ -158,8 +158,9 @@ TEST_P(PayoutOnBackend, ACrystalGrantTooSoonIsRefusedAndTheRestIsStillPaid) {
     int second = panel.gold;
     panel.GoLobbySceneButton();
     ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("RewardTooSoon"); }));
+    EXPECT_TRUE(run.log().Contains("보상은 잠시 후에 받을 수 있습니다.")) << "the player is told";
     EXPECT_TRUE(run.log().Contains("a battle reward cannot come this soon"))
-        << "the player is told in the backend's words";
+        << "the backend's own words stay in the log";
     EXPECT_EQ(run.data().crystal, 0);
     EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == first + second; }));
     EXPECT_EQ(run.Crystals(), kStartingCrystals + 2);

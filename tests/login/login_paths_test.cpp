@@ -152,15 +152,21 @@ TEST_F(LoginPaths, OnAnIphoneTheStartControlDoesNothingAndWritesNothing) {
     EXPECT_EQ(testing::AccountCount(data), 0);
 }
 
-TEST_F(LoginPaths, BackendRefusalShowsItsMessageAndStoresNothing) {
+TEST_F(LoginPaths, BackendRefusalShowsItsReasonAndStoresNothing) {
     // The phone's codes are signed with a key the backend does not hold.
     LoginRun run(data, Platform::Android, Script::NoUpdate, kOtherKey);
     run.Open();
     run.PressStart();
     ASSERT_TRUE(run.FramesUntil(
         [&] { return run.parts().statusText->text != LoginManager::kGoogleSignedInText; }));
-    const std::string& status = run.parts().statusText->text;
-    EXPECT_NE(status.find("authorisation code"), std::string::npos) << status;
+    // The player reads why in Korean; the backend's own words go to the log.
+    EXPECT_EQ(run.parts().statusText->text,
+              "Google 로그인이 만료되었습니다. 다시 로그인해 주세요.");
+    bool logged = false;
+    for (const std::string& line : run.lines)
+        logged =
+            logged || line.find("1005 InvalidAuthCode: the games sign-in authorisation code") == 0;
+    EXPECT_TRUE(logged) << ::testing::PrintToString(run.lines);
     EXPECT_FALSE(run.engine().prefs.HasKey(LoginManager::kLoginKey));
     EXPECT_TRUE(DataController::Instance->userId.empty());
     EXPECT_FALSE(run.PanelShown());

@@ -1,0 +1,19 @@
+#pragma once
+// What the player reads when the backend refuses or cannot be reached: a short Korean text
+// chosen by the error's code. The backend's own English message stays for the log.
+#include "backend/api/error.h"
+
+namespace pk::game {
+
+inline constexpr const char* kNameTakenText = "중복된 이름입니다.";
+inline constexpr const char* kNameInvalidText = "사용 불가능한 이름입니다.";
+inline constexpr const char* kInvalidAccessText = "잘못된 접근입니다.";
+inline constexpr const char* kErrorOccurredText = "오류가 발생하였습니다";
+inline constexpr const char* kNotEnoughCrystalsText = "보석이 부족합니다";
+
+// Any refusal: the login status line, reward and purchase messages.
+const char* RefusalText(backend::ErrorCode code);
+// A refused display name: taken, not usable, or anything else as an invalid access.
+const char* DisplayNameRefusalText(backend::ErrorCode code);
+
+}  // namespace pk::game
