@@ -29,13 +29,14 @@ void FPS::LateUpdate() {
     int w = int(canvas->screenSize.x), h = int(canvas->screenSize.y);
     float perUnit = canvas->scaleFactor();
     const float width = w / perUnit, strip = float(h * 2 / 100) / perUnit, pad = strip / 4;
+    // A font's rendered line is taller than its size (a pixel font's size also rounds up to
+    // its grid): a line of 70% of the strip, in the strip's middle, stays inside it.
+    label->fontSize = std::max(1, int(std::floor(strip * 0.7f)));
     auto* rt = label->gameObject()->GetComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = {0, 1};
     rt->pivot = {0, 1};
-    rt->anchoredPosition = {pad, 0};
-    rt->sizeDelta = {width - pad, strip};
-    // The largest whole size whose line fits the strip.
-    label->fontSize = std::max(1, int(std::floor(strip)));
+    rt->anchoredPosition = {pad, -(strip - float(label->fontSize)) / 2};
+    rt->sizeDelta = {width - pad, float(label->fontSize)};
     label->lineSpacing = 1;
     label->alignment = TextAnchor::UpperLeft;
     label->color = Color::White();

@@ -1,8 +1,8 @@
 #pragma once
 // Development aid: the frame time and rate in the top-left corner, "16.7 ms (60 fps)", in
-// white, sized from the screen: a strip 2% of its height, with text as tall as the strip (text
-// twice the strip's height would spill over whatever lies below it) on a dark backing as wide
-// as the text, so it reads over any screen. The frame time is a moving average: each frame
+// white, sized from the screen: a strip 2% of its height, with text that fits inside the strip
+// (text twice the strip's height would spill over whatever lies below it and be cut at the
+// screen's top) on a dark backing as wide as the text, so it reads over any screen. The frame time is a moving average: each frame
 // moves it a tenth of the way to the frame's unscaled time, so it starts at 0 (an infinite
 // rate) and settles within a few dozen frames.
 #include <string>

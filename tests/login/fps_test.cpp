@@ -5,11 +5,16 @@
 #include <cmath>
 
 #include "engine/core/engine.h"
+#include "engine/render/app.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/scenes/development_aids.h"
+#include "game/scenes/game_scenes.h"
 #include "game/shell/fps.h"
+#include "tests/login/temp_folder.h"
+#include "tests/render/headless_screen.h"
 
 namespace pk::game {
 namespace {
@@ -80,14 +85,61 @@ TEST_F(FrameRateLabel, StripSizedFromTheScreenWithTextThatFitsIt) {
 
         // The text's lines and width stay inside the strip and its dark backing.
         Rect r = label->gameObject()->GetComponent<RectTransform>()->screenRect();
-        EXPECT_NEAR(r.yMax(), c.h, 0.5f);
+        EXPECT_LE(r.yMax(), c.h + 0.5f);
+        EXPECT_GE(r.y, strip.y - 0.5f);
         EXPECT_LE(r.xMax(), c.w + 0.5f);
         Vec2 text = label->PreferredSize() * perUnit;
         EXPECT_LE(text.y, strip.height + 0.5f);
-        EXPECT_GE(label->fontSize * perUnit, strip.height - perUnit);  // no smaller than needed
+        EXPECT_GE(label->fontSize * perUnit, strip.height / 2);  // still readable
         EXPECT_GE(strip.x + 0.5f, 0);
         EXPECT_LE(r.x + text.x, strip.xMax() + 0.5f);
         EXPECT_GT(r.x, strip.x);
+    }
+}
+
+// Drawn at each screen shape the game is judged on: the text's pixels lie inside the strip,
+// none on the screen's top row (a line cut at the edge) and none below the strip.
+TEST(FrameRateLabelDrawn, ItsTextStaysInsideTheStripAtEachShape) {
+    struct Shape {
+        int w, h;
+    };
+    testing::TempFolder folder;
+    for (Shape shape : {Shape{540, 960}, Shape{720, 1600}, Shape{1080, 1920}}) {
+        SCOPED_TRACE(shape.h);
+        AppOptions options;
+        options.headless = true;
+        options.width = shape.w;
+        options.height = shape.h;
+        options.sound = false;
+        App app(options);
+        std::string error;
+        ASSERT_TRUE(app.Open(&error)) << error;
+        Engine engine;
+        LaunchOptions launch;
+        launch.fps = true;
+        AddDevelopmentAids(engine, launch);
+        for (int i = 0; i < 30; ++i)
+            app.Frame(engine, 1.0f / 60);
+        std::string path = (folder.path() / ("fps_" + std::to_string(shape.h) + ".png")).string();
+        ASSERT_TRUE(app.SaveScreenshot(path, &error)) << error;
+        test::Picture picture = test::LoadPng(path);
+        ASSERT_EQ(picture.height, shape.h);
+
+        auto bright = [](Rgba8 p) { return p.r > 200 && p.g > 200 && p.b > 200; };
+        const int strip = shape.h * 2 / 100;
+        int inside = 0, topRow = 0, below = 0;
+        for (int y = 0; y < shape.h; ++y)
+            for (int x = 0; x < shape.w / 2; ++x) {
+                if (!bright(picture.at(x, y))) continue;
+                if (y == shape.h - 1) ++topRow;
+                if (y >= shape.h - strip)
+                    ++inside;
+                else
+                    ++below;
+            }
+        EXPECT_GT(inside, strip * 4);  // the text is there
+        EXPECT_EQ(topRow, 0);
+        EXPECT_EQ(below, 0);
     }
 }
 
