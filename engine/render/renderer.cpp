@@ -14,8 +14,8 @@ Renderer::Renderer(SDL_Renderer* sdl, std::string fontPath, std::string boldFont
     SDL_RendererInfo info{};
     prescale_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
     if (text_.ok())
-        Text::SetMeasure([this](std::string_view utf8, int fontSize, float wrapWidth) {
-            return text_.Measure(utf8, fontSize, wrapWidth);
+        Text::SetMeasure([this](std::string_view utf8, int fontSize, float wrapWidth, bool bold) {
+            return text_.Measure(utf8, fontSize, wrapWidth, bold);
         });
 }
 

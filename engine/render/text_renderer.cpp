@@ -139,6 +139,19 @@ int TextRenderer::LineHeight(int fontSize, bool bold) {
     return font ? TTF_FontHeight(font) : fontSize;
 }
 
+int TextRenderer::FittingSize(std::string_view line, int pixelSize, bool bold, float maxWidth) {
+    std::string key = std::to_string(pixelSize) + (bold ? "b" : "r") +
+                      std::to_string(int(std::floor(maxWidth))) + "|" + std::string(line);
+    if (auto it = fittingSizes_.find(key); it != fittingSizes_.end()) return it->second;
+    if (fittingSizes_.size() >= kMaxMeasures) fittingSizes_.clear();
+    const int smallest = std::max(1, pixelSize * 3 / 4);
+    int size = pixelSize;
+    while (size > smallest && LineWidth(line, size, bold) > maxWidth)
+        --size;
+    fittingSizes_[key] = size;
+    return size;
+}
+
 std::vector<std::string> TextRenderer::Wrap(std::string_view utf8, int fontSize, bool bold,
                                             float wrapWidth) {
     if (wrapWidth <= 0 && utf8.find('\n') == std::string_view::npos) return {std::string(utf8)};

@@ -49,6 +49,11 @@ class TextRenderer {
     Vec2 Measure(std::string_view utf8, int fontSize, float wrapWidth, bool bold = false);
     float LineWidth(std::string_view line, int fontSize, bool bold);
     int LineHeight(int fontSize, bool bold);  // the font's own height of a rendered line
+    // The largest pixel size, at most pixelSize and at least three quarters of it, at which
+    // the line is no wider than maxWidth pixels (the smallest of them when none is). The pixel
+    // font rounds every size to its grid, so a line laid out to fit its box in canvas units
+    // can come out a few pixels wider on a screen whose scale rounds up.
+    int FittingSize(std::string_view line, int pixelSize, bool bold, float maxWidth);
 
     struct Line {
         SDL_Texture* texture = nullptr;  // white; tint with colour and alpha modulation
@@ -78,6 +83,7 @@ class TextRenderer {
     std::unordered_map<std::string, CachedLine> lines_;
     std::unordered_map<std::string, Vec2> measures_;
     std::unordered_map<std::string, std::vector<std::string>> wraps_;
+    std::unordered_map<std::string, int> fittingSizes_;
     int frame_ = 0;
 };
 

@@ -152,6 +152,16 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
     int pixelSize = std::max(1, int(std::lround(text.fontSize * canvasScale)));
     float wrapWidth = text.wrap && canvasScale > 0 ? r.width / canvasScale : 0;
     std::vector<std::string> lines = ctx.text.Wrap(text.text, text.fontSize, text.bold, wrapWidth);
+    // A text laid out to fit its box is drawn a little smaller where this screen's rounding of
+    // the font's size would carry it past the box's edges.
+    if (canvasScale > 0 && !field &&
+        ctx.text.Measure(text.text, text.fontSize, wrapWidth, text.bold).x * canvasScale <=
+            r.width + 1) {
+        int fitted = pixelSize;
+        for (const std::string& line : lines)
+            fitted = std::min(fitted, ctx.text.FittingSize(line, pixelSize, text.bold, r.width));
+        pixelSize = fitted;
+    }
     float lineBox = text.fontSize * text.lineSpacing * canvasScale;
     float top = AlignTop(text.alignment, r, lineBox * float(lines.size()));
     if (ctx.fingerprint) {

@@ -20,8 +20,8 @@ void Text::SetMeasure(Measure measure) {
     Installed() = std::move(measure);
 }
 
-Vec2 Text::MeasureText(std::string_view utf8, int fontSize, float wrapWidth) {
-    if (Installed()) return Installed()(utf8, fontSize, wrapWidth);
+Vec2 Text::MeasureText(std::string_view utf8, int fontSize, float wrapWidth, bool bold) {
+    if (Installed()) return Installed()(utf8, fontSize, wrapWidth, bold);
     return EstimateText(utf8, fontSize, wrapWidth);
 }
 
@@ -52,7 +52,7 @@ Vec2 Text::PreferredSize() const {
     float wrapWidth = 0;
     if (wrap)
         if (RectTransform* rt = rectTransform()) wrapWidth = rt->rect().width;
-    Vec2 size = MeasureText(text, fontSize, wrapWidth);
+    Vec2 size = MeasureText(text, fontSize, wrapWidth, bold);
     size.y *= lineSpacing;
     return size;
 }

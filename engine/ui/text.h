@@ -23,10 +23,12 @@ class Text : public Graphic {
     Vec2 PreferredSize() const;
 
     // Measures UTF-8 text at a font size, wrapped to wrapWidth (<= 0: no wrapping), in canvas
-    // units.
-    using Measure = std::function<Vec2(std::string_view utf8, int fontSize, float wrapWidth)>;
+    // units, in the bold face or the regular one (bold glyphs are wider).
+    using Measure =
+        std::function<Vec2(std::string_view utf8, int fontSize, float wrapWidth, bool bold)>;
     static void SetMeasure(Measure measure);  // empty: back to the estimate
-    static Vec2 MeasureText(std::string_view utf8, int fontSize, float wrapWidth);
+    static Vec2 MeasureText(std::string_view utf8, int fontSize, float wrapWidth,
+                            bool bold = false);
     // The estimate: half the font size per narrow (ASCII) character, the full font size per
     // wide one (Hangul, CJK), one font size per line.
     static Vec2 EstimateText(std::string_view utf8, int fontSize, float wrapWidth);

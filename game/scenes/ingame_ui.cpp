@@ -145,6 +145,8 @@ void BuildKeepStrip(Engine& e, GameObject* hud, InGameUIManager* ui) {
     ui->keepHPFrame = track->GetComponent<Image>();
     ui->keepHPText = Label(e, "Keep HP", strip, {1, 0.5f}, {-96, 0}, {170, 56}, "", 40, kInk,
                            TextAnchor::MiddleRight, true);
+    // Six digits (a keep made unbreakable for a stress run) in a smaller font.
+    ui->keepHPText->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;
 }
 
 void BuildTopBar(Engine& e, GameObject* hud, InGameUIManager* ui) {

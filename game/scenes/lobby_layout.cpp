@@ -62,15 +62,22 @@ void ShrinkToFit::LateUpdate() {
     auto* rt = GetComponent<RectTransform>();
     if (!label || !rt) return;
     float width = rt->rect().width;
-    float needed = Text::MeasureText(label->text, fontSize, 0).x;
+    float needed = Text::MeasureText(label->text, fontSize, 0, label->bold).x;
     int size = fontSize;
     if (needed > width && needed > 0) {
         size = std::max(minSize, int(float(fontSize) * width / needed));
         // A font drawn on a pixel grid rounds its size, so check the guess and step down.
-        while (size > minSize && Text::MeasureText(label->text, size, 0).x > width)
+        while (size > minSize && Text::MeasureText(label->text, size, 0, label->bold).x > width)
             --size;
     }
     label->fontSize = size;
+}
+
+void FitHeightToGrid::LateUpdate() {
+    auto* rt = GetComponent<RectTransform>();
+    auto* gridRect = grid ? grid->GetComponent<RectTransform>() : nullptr;
+    if (!rt || !gridRect) return;
+    rt->sizeDelta.y = GridContentHeight(*grid, gridRect->rect().width) + extra;
 }
 
 void SitAbove::LateUpdate() {

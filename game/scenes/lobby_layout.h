@@ -61,6 +61,17 @@ class ShrinkToFit : public Component {
     void LateUpdate() override;
 };
 
+// Makes its object as high as a grid inside it needs, plus `extra` (the parts above and below
+// the grid), so that a dialog listing a few entries is not mostly empty.
+class FitHeightToGrid : public Component {
+  public:
+    Ref<GridLayoutGroup> grid;
+    float extra = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
 // Height a grid's active children need in its present width.
 float GridContentHeight(const GridLayoutGroup& grid, float width);
 

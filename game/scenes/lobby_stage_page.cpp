@@ -71,6 +71,10 @@ GameObject* BuildStageList(Engine& e, LobbyParts& parts, MissonMenu* menu) {
     grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
     grid->constraintCount = 2;
     list->AddComponent<FitGridColumns>()->columns = 2;
+    // As high as the stages open so far need: 180 for the title above, 40 below.
+    auto* fit = box->AddComponent<FitHeightToGrid>();
+    fit->grid = grid;
+    fit->extra = 180 + 40;
     Ref<MissonMenu> target = menu;
     // Each button shows its stage; the last one is a stage not open yet.
     for (int i = 0; i <= kStageButtons; ++i) {
@@ -85,9 +89,12 @@ GameObject* BuildStageList(Engine& e, LobbyParts& parts, MissonMenu* menu) {
               open ? kInk : kMuted, TextAnchor::MiddleCenter, true);
         if (open)
             menu->stageList.push_back(b->gameObject());
-        else
+        else {
             Icon(e, "Lock", b->gameObject(), art.iconLock,
                  At({0, 0.5f}, {0, 0.5f}, {24, 0}, {64, 64}));
+            // Greyed, so it reads as locked; a press still says when it opens.
+            b->GetComponent<Image>()->color = Color::Hex(0x8c8a9a);
+        }
     }
     return overlay;
 }

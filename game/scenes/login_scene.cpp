@@ -22,6 +22,7 @@
 #include "game/login/login_manager.h"
 #include "game/login/login_services.h"
 #include "game/scenes/game_scenes.h"
+#include "game/scenes/lobby_layout.h"
 #include "game/scenes/run_data.h"
 #include "game/scenes/shell_objects.h"
 #include "game/scenes/ui_parts.h"
@@ -129,12 +130,17 @@ void BuildTitle(Engine& e, GameObject* canvas) {
     const GameArt& art = Art();
     GameObject* banner = WideRect(e, "Title Banner", canvas, 1, -110, 380, 50);
     Picture(banner, art.panelDark, kNight);
-    Label(e, "Title Shadow", banner, {0.5f, 0.5f}, {8, 42}, {860, 170}, "PIXEL KEEP", 120,
-          Color::Hex(0x1a1022), TextAnchor::MiddleCenter, true);
-    Label(e, "Title", banner, {0.5f, 0.5f}, {0, 50}, {860, 170}, "PIXEL KEEP", 120, kGoldInk,
-          TextAnchor::MiddleCenter, true);
-    Label(e, "Subtitle", banner, {0.5f, 0.5f}, {0, -90}, {860, 70}, "픽셀 킵 · 성을 지켜라", 54,
-          kInk);
+    // On a narrow screen the title gets a smaller font rather than touch the banner's frame.
+    auto label = [&](const char* name, Vec2 at, float height, const char* text, int size, Color ink,
+                     bool bold) {
+        GameObject* o = WideRect(e, name, banner, 0.5f, at.y, height, 50);
+        o->GetComponent<RectTransform>()->anchoredPosition.x = at.x;
+        Label(o, text, size, ink, TextAnchor::MiddleCenter, bold);
+        o->AddComponent<ShrinkToFit>()->fontSize = size;
+    };
+    label("Title Shadow", {8, 42}, 170, "PIXEL KEEP", 120, Color::Hex(0x1a1022), true);
+    label("Title", {0, 50}, 170, "PIXEL KEEP", 120, kGoldInk, true);
+    label("Subtitle", {0, -90}, 70, "픽셀 킵 · 성을 지켜라", 54, kInk, false);
 }
 
 Button* BuildButton(Engine& e, GameObject* parent, const char* name, Vec2 position, Vec2 size,
@@ -152,13 +158,19 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     Picture(root, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
     GameObject* box = WideRect(e, "Box", root, 0.5f, 80, 640, 60);
     Picture(box, art.panel, Color::Hex(0x464058), true);
-    Label(e, "Caption", box, {0.5f, 1}, {0, -110}, {800, 90}, "이름을 정해 주세요", 66, kGoldInk,
-          TextAnchor::MiddleCenter, true);
-    Label(e, "Hint", box, {0.5f, 1}, {0, -190}, {800, 60}, "3~25자, 다른 용사와 겹치지 않게", 40,
-          kMuted);
+    GameObject* caption = WideRect(e, "Caption", box, 1, -65, 90, 40);
+    Label(caption, "이름을 정해 주세요", 66, kGoldInk, TextAnchor::MiddleCenter, true);
+    caption->AddComponent<ShrinkToFit>()->fontSize = 66;
+    GameObject* hint = WideRect(e, "Hint", box, 1, -160, 60, 40);
+    Label(hint, "3~25자, 다른 용사와 겹치지 않게", 40, kMuted);
+    hint->AddComponent<ShrinkToFit>()->fontSize = 40;
 
     GameObject* fieldObject =
         Rect(e, "Name Field", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -310}, {720, 130});
+    // Inside the box with a margin however narrow the screen.
+    auto* fit = fieldObject->AddComponent<FitWidth>();
+    fit->maxWidth = 720;
+    fit->margin = 48;
     Image* well = Picture(fieldObject, art.panelInset, kNight, true);
     auto* field = fieldObject->AddComponent<InputField>();
     field->targetGraphic = well;

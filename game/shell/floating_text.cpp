@@ -47,11 +47,11 @@ void FloatingTextMotion::FitToText() {
     if (!rect || !label) return;
     label->wrap = false;
     float room = maxWidth - 2 * padding;
-    float width = Text::MeasureText(label->text, label->fontSize, 0).x;
+    float width = Text::MeasureText(label->text, label->fontSize, 0, label->bold).x;
     if (width > room && width > 0) {
         // Font widths scale with the size: one step down to the size that fits.
         label->fontSize = std::max(smallestFont, int(label->fontSize * room / width));
-        width = Text::MeasureText(label->text, label->fontSize, 0).x;
+        width = Text::MeasureText(label->text, label->fontSize, 0, label->bold).x;
     }
     if (width > room) {
         // Still too long at the smallest size: cut it short rather than spill.
@@ -59,7 +59,7 @@ void FloatingTextMotion::FitToText() {
         while (!text.empty() && width > room) {
             text.pop_back();
             label->text = EncodeUtf8(text) + "…";
-            width = Text::MeasureText(label->text, label->fontSize, 0).x;
+            width = Text::MeasureText(label->text, label->fontSize, 0, label->bold).x;
         }
     }
     rect->sizeDelta.x = std::clamp(width + 2 * padding, minWidth, maxWidth);

@@ -87,7 +87,7 @@ TEST_F(FloatingMessages, TheBannerFitsItsTextOnOneLine) {
         Text* label = Labels().at(0);
         auto* motion = label->gameObject()->parent()->GetComponent<FloatingTextMotion>();
         auto* banner = motion->GetComponent<RectTransform>();
-        float textWidth = Text::MeasureText(label->text, label->fontSize, 0).x;
+        float textWidth = Text::MeasureText(label->text, label->fontSize, 0, label->bold).x;
         EXPECT_FALSE(label->wrap) << c.text;
         EXPECT_LE(textWidth + 2 * motion->padding, banner->sizeDelta.x + 1) << c.text;
         EXPECT_LE(banner->sizeDelta.x, motion->maxWidth) << c.text;

@@ -8,12 +8,15 @@
 
 #include "engine/render/app.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/login/login_manager.h"
 #include "tests/login/login_fixture.h"
+#include "tests/login/temp_folder.h"
 #include "tests/render/headless_screen.h"
 
 namespace pk::game {
@@ -98,6 +101,80 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
             GameObject* hit =
                 EventSystem::current()->RaycastUI(ScreenRectOf(parts.startButton).center());
             EXPECT_NE(hit, parts.startButton->gameObject());
+        }
+    }
+}
+
+// A label in a box exactly as wide as its text measures is drawn inside the box at every screen
+// shape, although a pixel font rounds its size to its grid differently at each scale.
+TEST(TextLook, ALabelThatFitsItsBoxIsDrawnInsideItAtEachShape) {
+    struct Shape {
+        int w, h;
+    };
+    struct Line {
+        const char* text;
+        int fontSize;
+        bool bold;
+    };
+    const Line lines[] = {{"3~25자, 다른 용사와 겹치지 않게", 40, false},
+                          {"98765432", 40, true},
+                          {"PIXEL KEEP", 120, true},
+                          {"이름을 정해 주세요", 66, true},
+                          {"다음 웨이브 10초", 38, true}};
+    testing::TempFolder folder;
+    for (Shape shape : {Shape{540, 960}, Shape{720, 1600}, Shape{1080, 1920}}) {
+        SCOPED_TRACE(shape.h);
+        AppOptions options;
+        options.headless = true;
+        options.width = shape.w;
+        options.height = shape.h;
+        options.sound = false;
+        App app(options);
+        std::string error;
+        ASSERT_TRUE(app.Open(&error)) << error;
+        Engine engine;
+        GameObject* root = CreateCanvas(engine);
+        auto* back = CreateUIObject(engine, "Back", root)->AddComponent<Image>();
+        back->color = Color::Hex(0x101010);
+        back->rectTransform()->StretchToParent();
+        std::vector<Text*> labels;
+        float top = 60;
+        for (const Line& line : lines) {
+            auto* label = CreateUIObject(engine, line.text, root)->AddComponent<Text>();
+            label->text = line.text;
+            label->fontSize = line.fontSize;
+            label->bold = line.bold;
+            label->wrap = false;
+            label->alignment = TextAnchor::MiddleCenter;
+            RectTransform* rt = label->rectTransform();
+            rt->anchorMin = rt->anchorMax = {0.5f, 1};
+            rt->pivot = {0.5f, 1};
+            rt->anchoredPosition = {0, -top};
+            rt->sizeDelta = {Text::MeasureText(line.text, line.fontSize, 0, line.bold).x,
+                             line.fontSize * 1.5f};
+            top += line.fontSize * 2.0f;
+            labels.push_back(label);
+        }
+        app.Frame(engine, 1.0f / 60);
+        app.Frame(engine, 1.0f / 60);
+        std::string path = folder.Path("text_" + std::to_string(shape.h) + ".png");
+        ASSERT_TRUE(app.SaveScreenshot(path, &error)) << error;
+        test::Picture picture = test::LoadPng(path);
+        for (Text* label : labels) {
+            SCOPED_TRACE(label->text);
+            Rect box = label->screenRect();
+            int inside = 0, outside = 0;
+            for (int y = int(box.y); y < int(box.yMax()); ++y)
+                for (int x = 0; x < shape.w; ++x) {
+                    Rgba8 p = picture.at(x, y);
+                    if (p.r < 128) continue;  // the dark background
+                    if (x >= int(std::floor(box.x)) && x <= int(std::ceil(box.xMax())))
+                        ++inside;
+                    else
+                        ++outside;
+                }
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(outside, 0);
         }
     }
 }

@@ -268,8 +268,9 @@ TEST(TextMeasure, EstimatesFromTheFontSizeUntilTheRendererMeasures) {
     EXPECT_EQ(Vec2(60, 40), Text::MeasureText("abc", 40, 0));
     EXPECT_EQ(Vec2(80, 80), Text::MeasureText("가나다", 40, 100));  // wraps after two
     EXPECT_EQ(Vec2(40, 80), Text::MeasureText("ab\n가", 40, 0));
-    Text::SetMeasure(
-        [](std::string_view s, int size, float) { return Vec2(float(s.size()), float(size)); });
+    Text::SetMeasure([](std::string_view s, int size, float, bool) {
+        return Vec2(float(s.size()), float(size));
+    });
     EXPECT_EQ(Vec2(9, 12), Text::MeasureText("가나다", 12, 0));
     Text::SetMeasure({});
     EXPECT_EQ(Vec2(120, 40), Text::MeasureText("가나다", 40, 0));
