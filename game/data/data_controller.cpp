@@ -29,42 +29,6 @@ constexpr const char* kStageProgressName = "StageProgress";
 constexpr const char* kGoldName = "Gold";
 constexpr const char* kCrystalCode = "GD";
 
-// An answer that may have been lost after the backend did the work: only a retry with the same
-// request id tells.
-bool OutcomeUnknown(const backend::Error& e) {
-    using backend::ErrorCode;
-    return e.code == ErrorCode::ConnectionFailed || e.code == ErrorCode::BadAnswer ||
-           e.code == ErrorCode::InternalError || e.code == ErrorCode::ServiceUnavailable;
-}
-
-// Pays price crystals for gold under one request id. An answer that is lost is asked for again
-// with the same id every kSaveDelay seconds, for as long as the backend cannot be reached, so
-// the crystals are charged once and the gold added once, however many tries it takes.
-void PayForGold(const Ref<DataController>& self, const std::string& requestId, int price, int gold,
-                bool told) {
-    DataController* d = self.get();
-    if (!d) return;
-    d->backend->SubtractCurrency(
-        {kCrystalCode, price, requestId},
-        [self, price, gold](const backend::SubtractCurrencyAnswer&) {
-            DataController* d = self.get();
-            if (!d) return;
-            d->gold += gold;
-            d->crystal -= price;
-            d->SaveGold();
-        },
-        [self, requestId, price, gold, told](const backend::Error& e) {
-            DataController* d = self.get();
-            if (!d) return;
-            d->ErrorText(e);
-            if (!told) d->MakeFloatingText("오류가 발생하였습니다");
-            if (!OutcomeUnknown(e)) return;
-            d->Invoke("BuyGold", DataController::kSaveDelay, [self, requestId, price, gold] {
-                PayForGold(self, requestId, price, gold, true);
-            });
-        });
-}
-
 backend::Settings EmbeddedSettings() {
     backend::Settings settings;
     try {
@@ -474,9 +438,44 @@ void DataController::BuyGold(int crystal, int gold) {
                 return;
             }
             // One id per purchase, made here and sent again with every retry of it.
-            PayForGold(self, SecureRandomHex(16), price, bought, false);
+            d->PayCrystals(SecureRandomHex(16), price, [self, bought] {
+                if (DataController* d = self.get()) {
+                    d->gold += bought;
+                    d->SaveGold();
+                }
+            });
         },
         error);
+}
+
+bool DataController::OutcomeUnknown(const backend::Error& e) {
+    using backend::ErrorCode;
+    return e.code == ErrorCode::ConnectionFailed || e.code == ErrorCode::BadAnswer ||
+           e.code == ErrorCode::InternalError || e.code == ErrorCode::ServiceUnavailable;
+}
+
+void DataController::PayCrystals(const std::string& requestId, int price,
+                                 const std::function<void()>& paid, bool told) {
+    if (!backend) return;
+    Ref<DataController> self(this);
+    backend->SubtractCurrency(
+        {kCrystalCode, price, requestId},
+        [self, price, paid](const backend::SubtractCurrencyAnswer&) {
+            DataController* d = self.get();
+            if (!d) return;
+            d->crystal -= price;
+            paid();
+        },
+        [self, requestId, price, paid, told](const backend::Error& e) {
+            DataController* d = self.get();
+            if (!d) return;
+            d->ErrorText(e);
+            if (!told) d->MakeFloatingText("오류가 발생하였습니다");
+            if (!OutcomeUnknown(e)) return;
+            d->Invoke("PayCrystals", kSaveDelay, [self, requestId, price, paid] {
+                if (DataController* d = self.get()) d->PayCrystals(requestId, price, paid, true);
+            });
+        });
 }
 
 void DataController::StartButton(int stage) {

@@ -180,25 +180,6 @@ void DataController::AddReward(const std::string& productID, int amount) {
     SendReward(lastRewardId_);
 }
 
-namespace {
-
-// The backend was not reached or could not answer now: the grant is still due. Any other
-// error is the backend's refusal (too soon, no such item) and final.
-bool WorthRetrying(const backend::Error& error) {
-    using backend::ErrorCode;
-    switch (error.code) {
-        case ErrorCode::ConnectionFailed:
-        case ErrorCode::ServiceUnavailable:
-        case ErrorCode::InternalError:
-        case ErrorCode::TooManyRequests:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
-
 void DataController::SendReward(int id) {
     auto due = std::find_if(dueRewards_.begin(), dueRewards_.end(),
                             [id](const DueReward& r) { return r.id == id; });
@@ -226,7 +207,8 @@ void DataController::SendReward(int id) {
         },
         [self, settle, firstTry](const backend::Error& error) {
             log::Info("AddReward " + error.Report());
-            bool retry = WorthRetrying(error);
+            // A grant that did reach the backend is refused as too soon when asked again.
+            bool retry = OutcomeUnknown(error);
             settle(retry);
             // A retry that fails again says nothing more.
             if (self && (firstTry || !retry)) self->MakeFloatingText(RefusalText(error.code));

@@ -1,6 +1,7 @@
 #include "game/data/random_box.h"
 
 #include "backend/client/client.h"
+#include "common/secure_random.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
@@ -36,7 +37,7 @@ bool RandomBox::AnyKindToDraw(const StageEnemyTable& table) {
     return false;
 }
 
-void RandomBox::openRandomBox() {
+void RandomBox::openRandomBox(bool reveal) {
     if (!AnyKindToDraw()) {
         log::Error("Random box: no unit kind has a balance row");
         return;
@@ -46,7 +47,7 @@ void RandomBox::openRandomBox() {
     do {
         u = engine().random.Range(0, int(data.UnitList.size())) + 1;
     } while (!HasStatRow(data, u));
-    AddUnit(u);
+    AddUnit(u, reveal);
 }
 
 void RandomBox::openChooseBox(const StageEnemyTable& table) {
@@ -62,7 +63,7 @@ void RandomBox::openChooseBox(const StageEnemyTable& table) {
     AddUnit(u);
 }
 
-void RandomBox::AddUnit(int u) {
+void RandomBox::AddUnit(int u, bool reveal) {
     DataController& data = *DataController::Instance;
     std::string key = std::to_string(u);
     if (auto it = data.HeroDictionary.find(key); it != data.HeroDictionary.end())
@@ -71,6 +72,10 @@ void RandomBox::AddUnit(int u) {
         data.HeroDictionary[key] = HeroRecord{0, 1, 0};
     ++data.saveDataCount;
 
+    if (!reveal) {
+        log::Info("Random box: unit " + key + " added without its reveal");
+        return;
+    }
     if (!ui) {
         log::Error("Random box: no reveal screen");
         return;
@@ -94,6 +99,9 @@ void DataController::OpenRandomBox() {
         MakeFloatingText(kErrorOccurred);
         return;
     }
+    // The reveal belongs to the screen the box was bought on; paid later elsewhere (a battle,
+    // whose reveal would leave it), the unit is added all the same.
+    std::string scene = engine().scenes.activeSceneName();
     Ref<DataController> self = this;
     auto failed = [self](const backend::Error& error) {
         log::Info(error.Report());
@@ -101,7 +109,7 @@ void DataController::OpenRandomBox() {
     };
     backend->GetInventory(
         {},
-        [self, failed](const backend::GetInventoryAnswer& inventory) {
+        [self, scene](const backend::GetInventoryAnswer& inventory) {
             if (!self || !self->backend) return;
             auto gd = inventory.currencies.find(kCurrency);
             self->crystal = gd == inventory.currencies.end() ? 0 : int(gd->second);
@@ -109,15 +117,10 @@ void DataController::OpenRandomBox() {
                 self->MakeFloatingText(kNotEnoughGems);
                 return;
             }
-            backend::SubtractCurrencyRequest charge{kCurrency, RandomBox::kPrice};
-            self->backend->SubtractCurrency(
-                charge,
-                [self](const backend::SubtractCurrencyAnswer&) {
-                    if (!self) return;
-                    self->crystal -= RandomBox::kPrice;
-                    if (self->randomBox) self->randomBox->openRandomBox();
-                },
-                failed);
+            self->PayCrystals(SecureRandomHex(16), RandomBox::kPrice, [self, scene] {
+                if (!self || !self->randomBox) return;
+                self->randomBox->openRandomBox(self->engine().scenes.activeSceneName() == scene);
+            });
         },
         failed);
 }

@@ -15,8 +15,8 @@ class RandomBox : public Component {
 
     Template ui;  // scene-set: the reveal screen, a RandomBoxUI on its root
 
-    // Draws any kind that has a balance row, adds it and shows the reveal.
-    void openRandomBox();
+    // Draws any kind that has a balance row, adds it and shows the reveal (when asked to).
+    void openRandomBox(bool reveal = true);
     // Draws a row of the table whose kind has a balance row, adds it and shows the reveal.
     void openChooseBox(const StageEnemyTable& table);
 
@@ -26,7 +26,7 @@ class RandomBox : public Component {
     static bool AnyKindToDraw(const StageEnemyTable& table);
 
   private:
-    void AddUnit(int unitNumber);
+    void AddUnit(int unitNumber, bool reveal = true);
 };
 
 }  // namespace pk::game

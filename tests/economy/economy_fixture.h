@@ -36,6 +36,8 @@ class TestBackend {
     // Why there is no backend of this kind here ("" when it needs nothing missing).
     static std::string SkipReason(const std::string& kind);
     bool isServer() const { return kind_ != "embedded"; }
+    // Server only: where it listens.
+    int port() const { return url_.empty() ? 0 : std::stoi(url_.substr(url_.rfind(':') + 1)); }
     const std::string& kind() const { return kind_; }
     std::unique_ptr<backend::Client> MakeClient(MainThreadQueue& queue) const;
     // Server only: stops the process (calls fail with ConnectionFailed) and starts it again on

@@ -2,6 +2,7 @@
 // and the reveal screen in the battle scene.
 #include <map>
 
+#include "common/secure_random.h"
 #include "engine/core/animator.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/rigidbody2d.h"
@@ -14,6 +15,7 @@
 #include "game/data/random_box_ui.h"
 #include "game/shell/scene_loader.h"
 #include "tests/economy/economy_fixture.h"
+#include "tests/support/answer_dropper.h"
 
 namespace pk::game::testing {
 namespace {
@@ -154,6 +156,37 @@ TEST_P(RandomBoxOnBackend, ABackendThatIsDownChargesNothingAndSaysSo) {
     EXPECT_EQ(data.crystal, 200);
     EXPECT_EQ(Copies(data), before);
     EXPECT_EQ(Reveal(run.engine()), nullptr);
+}
+
+TEST_P(RandomBoxOnBackend, AChargeWhoseAnswerIsLostIsAskedAgainAndBuysOneBox) {
+    if (!backend().isServer()) GTEST_SKIP() << "only a server has a network to lose an answer in";
+    std::string account = "box-lost-" + SecureRandomHex(6);
+    EconomyRun run(backend(), account);
+    DataController& data = run.data();
+    // The same player, through a network that loses the charge's answers.
+    pk::test::AnswerDropper relay(backend().port());
+    data.backend = backend::Client::Http({relay.url(), 2, 5, 1}, run.engine().mainThread);
+    backend::LoginWithCustomIdRequest login;
+    login.customId = account;
+    backend::LoginAnswer answer;
+    ASSERT_TRUE(run.Await(
+        [&](auto ok, auto fail) { data.backend->LoginWithCustomId(login, ok, fail); }, answer));
+    data.crystal = int(kStartingCrystals);
+    auto before = Copies(data);
+    const std::string subtract(backend::op::kSubtractCurrency);
+    relay.DropAnswers(subtract, 2);
+
+    data.OpenRandomBox();
+    ASSERT_TRUE(run.StepUntil([&] { return Reveal(run.engine()) != nullptr; }, 40));
+    EXPECT_EQ(relay.Dropped(subtract), 2) << "charged by the first try, answered on the third";
+    EXPECT_TRUE(run.log().Contains("오류가 발생하였습니다"));
+    EXPECT_FALSE(Gained(before, data).empty()) << "exactly one unit more";
+    EXPECT_EQ(data.crystal, kStartingCrystals - RandomBox::kPrice);
+    EXPECT_EQ(run.Crystals(), kStartingCrystals - RandomBox::kPrice) << "charged once";
+    // Nothing more is tried once the answer is in.
+    run.StepFor(3 * DataController::kSaveDelay / 2);
+    EXPECT_EQ(run.Crystals(), kStartingCrystals - RandomBox::kPrice);
+    EXPECT_FALSE(Gained(before, data).empty());
 }
 
 TEST_P(RandomBoxOnBackend, InTheLobbyClosingStaysInTheLobby) {
