@@ -50,7 +50,15 @@ void IAPManager::RefreshIAPItems() {
             self->hasCatalog_ = true;
             self->InitializePurchasing();
         },
-        [](const backend::Error& error) { log::Error(error.Report()); });
+        [self](const backend::Error& error) {
+            log::Error(error.Report());
+            // Without the catalog the store never starts this run: read it again while the
+            // backend cannot be reached.
+            if (self && !self->hasCatalog_ && DataController::OutcomeUnknown(error))
+                self->Invoke("RefreshIAPItems", DataController::kSaveDelay, [self] {
+                    if (self) self->RefreshIAPItems();
+                });
+        });
 }
 
 void IAPManager::InitializePurchasing() {

@@ -185,6 +185,7 @@ EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId) {
 
     backend::LoginWithCustomIdRequest login;
     login.customId = customId.empty() ? "economy-" + SecureRandomHex(8) : customId;
+    account_ = login.customId;
     backend::LoginAnswer answer;
     auto call = [&](auto ok, auto fail) { data->backend->LoginWithCustomId(login, ok, fail); };
     backend::Error failure;
@@ -215,6 +216,15 @@ bool EconomyRun::StepUntil(const std::function<bool()>& done, double seconds) {
 
 void EconomyRun::StepFor(double seconds) {
     StepUntil([] { return false; }, seconds);
+}
+
+bool EconomyRun::ReachServerThrough(const std::string& url) {
+    data().backend = backend::Client::Http({url, 2, 5, 1}, engine_->mainThread);
+    backend::LoginWithCustomIdRequest login;
+    login.customId = account_;
+    backend::LoginAnswer answer;
+    return Await([&](auto ok, auto fail) { data().backend->LoginWithCustomId(login, ok, fail); },
+                 answer);
 }
 
 int64_t EconomyRun::Crystals() {

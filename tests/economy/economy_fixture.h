@@ -77,6 +77,10 @@ class EconomyRun {
     template <class Answer, class Call>
     bool Await(Call call, Answer& out, backend::Error* error = nullptr);
 
+    // From now on the run reaches its server through url (a relay in front of it), signed in
+    // again as the same player; false on a failed login.
+    bool ReachServerThrough(const std::string& url);
+
     // The backend's own figures for this account.
     int64_t Crystals();
     int GoldStatistic();
@@ -85,6 +89,7 @@ class EconomyRun {
   private:
     LogLines log_;
     std::unique_ptr<Engine> engine_;
+    std::string account_;
 };
 
 template <class Answer, class Call>

@@ -160,17 +160,11 @@ TEST_P(RandomBoxOnBackend, ABackendThatIsDownChargesNothingAndSaysSo) {
 
 TEST_P(RandomBoxOnBackend, AChargeWhoseAnswerIsLostIsAskedAgainAndBuysOneBox) {
     if (!backend().isServer()) GTEST_SKIP() << "only a server has a network to lose an answer in";
-    std::string account = "box-lost-" + SecureRandomHex(6);
-    EconomyRun run(backend(), account);
+    EconomyRun run(backend());
     DataController& data = run.data();
-    // The same player, through a network that loses the charge's answers.
+    // Through a network that loses the charge's answers.
     pk::test::AnswerDropper relay(backend().port());
-    data.backend = backend::Client::Http({relay.url(), 2, 5, 1}, run.engine().mainThread);
-    backend::LoginWithCustomIdRequest login;
-    login.customId = account;
-    backend::LoginAnswer answer;
-    ASSERT_TRUE(run.Await(
-        [&](auto ok, auto fail) { data.backend->LoginWithCustomId(login, ok, fail); }, answer));
+    ASSERT_TRUE(run.ReachServerThrough(relay.url()));
     data.crystal = int(kStartingCrystals);
     auto before = Copies(data);
     const std::string subtract(backend::op::kSubtractCurrency);

@@ -16,6 +16,7 @@
 #include "game/shell/scene_loader.h"
 #include "tests/economy/economy_fixture.h"
 #include "tests/login/temp_folder.h"
+#include "tests/support/answer_dropper.h"
 
 namespace pk::game::testing {
 namespace {
@@ -160,6 +161,24 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation
     EXPECT_TRUE(run.log().Contains("Validation successful!"));
     EXPECT_EQ(run.Crystals(), kStartingCrystals + 100);
     EXPECT_EQ(store->consumedTransactions().size(), 1u);
+}
+
+TEST_P(StoreOnBackend, ACatalogWhoseAnswerIsLostIsReadAgainAndTheStoreStarts) {
+    if (!backend().isServer()) GTEST_SKIP() << "only a server has a network to lose an answer in";
+    EconomyRun run(backend());
+    pk::test::AnswerDropper relay(backend().port());
+    ASSERT_TRUE(run.ReachServerThrough(relay.url()));
+    const std::string catalog(backend::op::kGetCatalog);
+    relay.DropAnswers(catalog, 1);
+    auto store = std::make_shared<TestStore>(StoreOptions());
+    IAPManager& iap = Open(run, store);
+    EXPECT_EQ(relay.Dropped(catalog), 1);
+    EXPECT_TRUE(iap.IsInitialized()) << "the store can sell for the rest of the run";
+    EXPECT_EQ(store->initializeCount(), 1);
+    iap.BuyProductID("crystal.100");
+    store->AnswerPurchase(true);
+    ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("Validation successful!"); }));
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 100);
 }
 
 TEST_P(StoreOnBackend, WithoutAKeyTheStoreStaysOffAndPurchasesFail) {
