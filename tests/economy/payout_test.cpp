@@ -5,6 +5,7 @@
 #include "game/battle/game_over_panel.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/random_box_ui.h"
+#include "game/data/refusal_text.h"
 #include "tests/economy/economy_fixture.h"
 
 namespace pk::game::testing {
@@ -180,7 +181,8 @@ TEST_P(PayoutOnBackend, AServerDownAtTheReturnButtonLosesNothingAndPaysWhenItIsB
     panel.GoLobbySceneButton();
     ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("AddReward"); }, 20));
     EXPECT_TRUE(run.log().Contains("ConnectionFailed"));
-    EXPECT_TRUE(run.log().Contains("cannot reach the game server")) << "the player is told";
+    EXPECT_EQ(run.log().Count(RefusalText(backend::ErrorCode::ConnectionFailed)), 1)
+        << "the player is told, once";
     EXPECT_EQ(data.crystal, 0);
     EXPECT_TRUE(data.HasPendingSaves()) << "quitting now would try to pay it first";
     EXPECT_TRUE(
