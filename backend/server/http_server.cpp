@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "backend/api/operations.h"
@@ -49,6 +50,18 @@ bool IsOperationPath(std::string_view path) {
         if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     }
     return true;
+}
+
+// "application/json", any case, with or without parameters such as a charset. Anything else is
+// refused: a web page on any site may send a plain-text or form body without asking first, so
+// a body in another type is one no game client sent.
+bool IsJsonType(std::string_view type) {
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.remove_suffix(1);
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
+        type.remove_prefix(1);
+    return beast::iequals(beast::string_view(type.data(), type.size()), kJson);
 }
 
 std::string ErrorBody(ErrorCode code, const std::string& message) {
@@ -244,19 +257,30 @@ class Connection : public std::enable_shared_from_this<Connection> {
         std::string path(target.substr(0, target.find('?')));
         method_ = std::string(request.method_string());
         path_ = path;
-        if (request.method() == http::verb::post && IsOperationPath(path)) {
-            auto header = [&](std::string_view name) {
-                auto it = request.find(beast::string_view(name.data(), name.size()));
-                return it == request.end()
-                           ? std::string_view()
-                           : std::string_view(it->value().data(), it->value().size());
-            };
+        bool operation = IsOperationPath(path);
+        bool health = path == op::kHealth;
+        auto header = [&](std::string_view name) {
+            auto it = request.find(beast::string_view(name.data(), name.size()));
+            return it == request.end() ? std::string_view()
+                                       : std::string_view(it->value().data(), it->value().size());
+        };
+        if ((operation && request.method() != http::verb::post) ||
+            (health && request.method() != http::verb::get)) {
+            allow_ = operation ? "POST" : "GET";
+            status_ = 405;
+            body_ = ErrorBody(ErrorCode::UnknownOperation,
+                              "there is no operation " + method_ + " " + path + "; use " + allow_);
+        } else if (operation && !IsJsonType(header("Content-Type"))) {
+            status_ = 415;
+            body_ = ErrorBody(ErrorCode::InvalidParameters,
+                              "the body must be JSON, sent with Content-Type: application/json");
+        } else if (operation) {
             Reply reply =
                 server_.dispatcher.Handle(path, header(op::kSessionHeader),
                                           header(op::kOperatorHeader), request.body(), address_);
             status_ = reply.status;
             body_ = std::move(reply.body);
-        } else if (request.method() == http::verb::get && path == op::kHealth) {
+        } else if (health) {
             try {
                 server_.health();
                 status_ = 200;
@@ -304,6 +328,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto response = std::make_shared<http::response<http::string_body>>(
             static_cast<http::status>(status), 11);
         response->set(http::field::content_type, kJson);
+        if (status == 405) response->set(http::field::allow, std::exchange(allow_, {}));
         response->keep_alive(keepAlive);
         response->body() = std::move(body);
         response->prepare_payload();
@@ -352,6 +377,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     size_t drained_ = 0;
     // The answer being made, handed from the request thread to the network thread.
     std::string method_, path_, body_;
+    std::string allow_;  // the methods a 405 names
     int status_ = 0;
     size_t requestBytes_ = 0;
 };

@@ -133,6 +133,54 @@ TEST_P(HttpFrontTest, ConnectionsPastTheCapAreRefusedWith503) {
     EXPECT_EQ(Login("room").accountId.empty(), false);
 }
 
+TEST_P(HttpFrontTest, WrongMethodsGet405AndBodiesThatAreNotJsonGet415) {
+    LoginAnswer a = Login("methodical");
+    const std::string body = "{}";
+    struct Case {
+        const char* method;
+        const char* path;
+        const char* contentType;  // nullptr: no Content-Type header
+        const char* status;
+        const char* allow;  // the Allow header a 405 names
+    };
+    const Case cases[] = {
+        {"GET", "/v1/GetInventory", nullptr, "405", "POST"},
+        {"PUT", "/v1/GetInventory", "application/json", "405", "POST"},
+        {"DELETE", "/admin/GetPlayer", nullptr, "405", "POST"},
+        {"POST", "/health", "application/json", "405", "GET"},
+        {"GET", "/v2/Nothing", nullptr, "404", nullptr},
+        // A browser page on any site may send these without asking first.
+        {"POST", "/v1/GetInventory", "text/plain", "415", nullptr},
+        {"POST", "/v1/GetInventory", "application/x-www-form-urlencoded", "415", nullptr},
+        {"POST", "/v1/GetInventory", "multipart/form-data; boundary=x", "415", nullptr},
+        {"POST", "/v1/GetInventory", "application/jsonp", "415", nullptr},
+        {"POST", "/v1/GetInventory", nullptr, "415", nullptr},
+        {"POST", "/v1/GetInventory", "application/json", "200", nullptr},
+        {"POST", "/v1/GetInventory", "Application/JSON; charset=utf-8", "200", nullptr},
+        {"POST", "/v1/GetInventory", "application/json ;charset=UTF-8", "200", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.method) + " " + c.path + " " +
+                     (c.contentType ? c.contentType : "(none)"));
+        RawConnection raw(port_);
+        std::string request = std::string(c.method) + " " + c.path +
+                              " HTTP/1.1\r\nHost: x\r\nConnection: close\r\n" +
+                              std::string(op::kSessionHeader) + ": " + a.sessionToken + "\r\n";
+        if (c.contentType) request += std::string("Content-Type: ") + c.contentType + "\r\n";
+        request += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        raw.Send(request);
+        std::string reply = raw.ReadUntilClosed(5);
+        EXPECT_EQ(reply.substr(0, 12), std::string("HTTP/1.1 ") + c.status) << reply;
+        if (c.allow) {
+            EXPECT_NE(reply.find(std::string("Allow: ") + c.allow + "\r\n"), std::string::npos)
+                << reply;
+        }
+        if (std::string(c.status) != "200") {
+            EXPECT_NE(reply.find("\"code\":10"), std::string::npos) << "an error body: " << reply;
+        }
+    }
+}
+
 TEST_P(HttpFrontTest, FalseBodyLengthsGiveNoWaitAndNoHold) {
     serverOptions_.requestSeconds = 1;
     StartBackend();
@@ -152,7 +200,9 @@ TEST_P(HttpFrontTest, FalseBodyLengthsGiveNoWaitAndNoHold) {
 TEST_P(HttpFrontTest, BodiesBeingReceivedShareOneBudget) {
     serverOptions_.maxBodyBytesInFlight = 3000;
     StartBackend();
-    const std::string login = "POST /v1/LoginWithCustomId HTTP/1.1\r\nHost: x\r\nContent-Length: ";
+    const std::string login =
+        "POST /v1/LoginWithCustomId HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+        "Content-Length: ";
     std::string body =
         Json{{"titleId", kTitle}, {"customId", "budget"}, {"createAccount", true}}.dump();
     body += std::string(2000 - body.size(), ' ');

@@ -142,7 +142,8 @@ TEST_P(HttpEdgeTest, UnknownOperationsAndHealth) {
     EXPECT_EQ(Json::parse(health->body)["status"], "ok");
     auto get = client.Get(std::string(op::kGetInventory));
     ASSERT_TRUE(get);
-    EXPECT_EQ(get->status, 404) << "operations are POST only";
+    EXPECT_EQ(get->status, 405) << "operations are POST only";
+    EXPECT_EQ(get->get_header_value("Allow"), "POST");
     EXPECT_EQ(Json::parse(get->body, nullptr, false).value("code", 0), 1008);
 }
 
