@@ -289,7 +289,10 @@ int main(int argc, char** argv) {
     app.add_option("--url", urlList, "the server, or several separated by commas");
     app.add_option("--clients", clients, "concurrent clients")->check(CLI::Range(1, 4096));
     app.add_option("--seconds", seconds, "length of each phase")->check(CLI::Range(0.5, 3600.0));
-    app.add_option("--phases", phases, "which phases, of login,save,load");
+    app.add_option("--phases", phases,
+                   "which phases, of login,save,load,pay,payonce (pay: subtract 1 crystal; "
+                   "payonce: the same with a request id of its own; both need a starting "
+                   "balance)");
     app.add_flag("--health", health, "measure GET /health on the first server meanwhile");
     app.add_flag("--exact", exact, "check balances and one receipt through every server");
     app.add_option("--store-key", storeKey, "private store key (PEM) for --exact");
@@ -325,7 +328,9 @@ int main(int argc, char** argv) {
     PhaseResult healthResult;
     std::thread prober;
     if (health) prober = std::thread([&] { healthResult = ProbeHealth(urls[0], probing); });
-    auto wanted = [&](const char* phase) { return phases.find(phase) != std::string::npos; };
+    auto wanted = [&](const std::string& phase) {
+        return ("," + phases + ",").find("," + phase + ",") != std::string::npos;
+    };
 
     if (wanted("login")) {
         Report("login", RunPhase(urls, players, seconds, [](httplib::Client& c, Player& p, int) {
@@ -356,6 +361,18 @@ int main(int argc, char** argv) {
                                     "application/json"));
                }));
     }
+    // A subtraction of 1 per call, without and with a request id: what keeping the id costs.
+    auto pay = [](bool withId) {
+        return [withId](httplib::Client& c, Player& p, int round) {
+            httplib::Headers h{{std::string(op::kSessionHeader), p.login.sessionToken}};
+            SubtractCurrencyRequest request{"GD", 1, {}};
+            if (withId) request.requestId = p.customId + "-" + std::to_string(round);
+            return Ok(c.Post(std::string(op::kSubtractCurrency), h, ToJson(request).dump(),
+                             "application/json"));
+        };
+    };
+    if (wanted("pay")) Report("pay", RunPhase(urls, players, seconds, pay(false)));
+    if (wanted("payonce")) Report("payonce", RunPhase(urls, players, seconds, pay(true)));
     if (health) {
         probing = false;
         prober.join();

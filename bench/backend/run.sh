@@ -12,6 +12,8 @@ load=$build/bench/backend/pixelkeep-load
 
 # The load logs in every client from one address; per-address login limits would refuse it.
 export PIXELKEEP_LOGINS_PER_MINUTE=0 PIXELKEEP_NEW_ACCOUNTS_PER_MINUTE=0
+# Crystals for the pay phases.
+export PIXELKEEP_STARTING_BALANCES=GD=1000000000
 
 work=$(mktemp -d)
 pid=
