@@ -64,8 +64,11 @@ bool Client::LoggedIn() const {
 template <class Answer, class Request>
 void Client::Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
                   ErrorHandler onError, bool isLogin) {
-    auto done = [this, isLogin, onResult = std::move(onResult),
-                 onError = std::move(onError)](Reply reply) {
+    std::string body = ToJson(request).dump();
+    // Only these logins can be sent again to renew their session.
+    bool renewable = path == op::kLoginWithCustomId || path == op::kLoginWithDeviceId;
+    auto done = [this, isLogin, renewable, login = Login{std::string(path), body},
+                 onResult = std::move(onResult), onError = std::move(onError)](Reply reply) {
         // On a transport thread: read the answer here, run the handler on the main thread.
         auto fail = [this, &onError](Error error) {
             Deliver([onError, error = std::move(error)] {
@@ -87,6 +90,7 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
                 if (isLogin) {
                     std::lock_guard lock(mutex_);
                     sessionToken_ = answer.sessionToken;
+                    renewal_ = renewable ? std::optional<Login>(login) : std::nullopt;
                 }
             }
             Deliver([onResult, answer = std::move(answer)] {
@@ -107,8 +111,54 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
         std::lock_guard lock(answersMutex_);
         ++unanswered_;
     }
-    transport_->Send(std::string(path), isLogin ? std::string() : SessionToken(),
-                     ToJson(request).dump(), std::move(counted));
+    if (isLogin)
+        transport_->Send(std::string(path), std::string(), std::move(body), std::move(counted));
+    else
+        SendRenewing(std::string(path), std::move(body), std::move(counted));
+}
+
+void Client::SendRenewing(std::string path, std::string body, std::function<void(Reply)> done) {
+    std::string token = SessionToken();
+    transport_->Send(
+        path, token, body, [this, path, body, token, done = std::move(done)](Reply reply) mutable {
+            std::optional<Login> renewal;
+            std::string now;
+            {
+                std::lock_guard lock(mutex_);
+                renewal = renewal_;
+                now = sessionToken_;
+            }
+            bool ended = !reply.ok() && !token.empty() &&
+                         ErrorFrom(reply).code == ErrorCode::NotAuthenticated;
+            if (!ended || (!renewal && now == token)) {
+                done(std::move(reply));
+                return;
+            }
+            if (now != token) {
+                // Renewed (or logged in again) meanwhile: once more with that session.
+                transport_->Send(path, now, body, std::move(done));
+                return;
+            }
+            transport_->Send(renewal->path, std::string(), renewal->body,
+                             [this, path, body, token, reply = std::move(reply),
+                              done = std::move(done)](Reply login) mutable {
+                                 std::string fresh;
+                                 try {
+                                     if (login.ok())
+                                         fresh = ParseBody<LoginAnswer>(login.body).sessionToken;
+                                 } catch (const ApiError&) {
+                                 }
+                                 if (fresh.empty()) {
+                                     done(std::move(reply));  // the call's own error
+                                     return;
+                                 }
+                                 {
+                                     std::lock_guard lock(mutex_);
+                                     if (sessionToken_ == token) sessionToken_ = fresh;
+                                 }
+                                 transport_->Send(path, SessionToken(), body, std::move(done));
+                             });
+        });
 }
 
 bool Client::WaitForAnswers(std::chrono::milliseconds timeout) {

@@ -14,7 +14,10 @@
 //       [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */ },
 //       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() */ });
 //
-// After a login the client keeps the session and sends it with every later call. Errors carry
+// After a login the client keeps the session and sends it with every later call. When the
+// session has ended (a day old, or pushed out by logins on other devices) a call is answered
+// after the client has logged in again with the last custom or device identifier login (a
+// games sign-in code is used once, so such a session is not renewed). Errors carry
 // the backend's code (ErrorCode::NameNotAvailable = 1058, InvalidParameters = 1000, ...); a
 // call that gets no answer in time fails with ConnectionFailed. Handlers may start new calls.
 // Destroying the client waits for calls under way; calls not yet started fail with an error.
@@ -23,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "backend/api/error.h"
@@ -99,6 +103,8 @@ class Client {
     void Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
               ErrorHandler onError, bool isLogin = false);
     std::string SessionToken() const;
+    // Sends a player call with the session; renews an ended session once (see above).
+    void SendRenewing(std::string path, std::string body, std::function<void(Reply)> done);
     // Queues a handler unless the client was abandoned.
     void Deliver(std::function<void()> task);
 
@@ -106,6 +112,10 @@ class Client {
     std::string titleId_;
     mutable std::mutex mutex_;
     std::string sessionToken_;
+    struct Login {
+        std::string path, body;
+    };
+    std::optional<Login> renewal_;  // the last login, when it can be sent again
     std::mutex answersMutex_;
     std::condition_variable answered_;
     int unanswered_ = 0;

@@ -178,6 +178,33 @@ TEST_P(SaveTest, SavesThatFailAreRetriedUntilTheBackendIsBackAndNothingIsLost) {
     EXPECT_EQ(StoredRecord("4").dump(), "[0,2,0]");
 }
 
+TEST_P(SaveTest, ASessionThatHasEndedIsRenewedAndTheSavesStillGoThrough) {
+    NewPlayer("saves-session");
+    data_->SaveData();
+    AwaitAnswers();
+    // The same player logs in on five more devices: the oldest session, this run's, ends (as
+    // it would a day after the login).
+    auto elsewhere = MakeClient();
+    for (int i = 0; i < 5; ++i) {
+        bool done = false;
+        backend::LoginWithCustomIdRequest login;
+        login.customId = customId_;
+        elsewhere->LoginWithCustomId(
+            login, [&](const backend::LoginAnswer&) { done = true; },
+            [&](const backend::Error& e) { ADD_FAILURE() << e.Report(), done = true; });
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+    }
+    data_->gold = 4321;
+    data_->SaveGold();
+    data_->gold = 5000;
+    data_->UnitLevelUp(3, {});
+    ASSERT_TRUE(StepUntil([&] { return !data_->HasPendingSaves(); }, 30s));
+    EXPECT_EQ(log_.Count("Gold Error"), 0);
+    EXPECT_FALSE(log_.Has("NotAuthenticated"));
+    EXPECT_EQ(StoredGold(), data_->gold);
+    EXPECT_EQ(StoredRecord("3").dump(), "[0,2,0]");
+}
+
 TEST_P(SaveTest, QuittingRightAfterAChangeWritesItFirst) {
     NewPlayer("saves-quit");
     data_->gold = 3000;
