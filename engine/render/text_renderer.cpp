@@ -134,6 +134,16 @@ float TextRenderer::LineWidth(std::string_view line, int fontSize, bool bold) {
     return float(w);
 }
 
+float TextRenderer::UnitWidth(std::string_view line, int fontSize, bool bold) {
+    if (layoutScale_ <= 0) return LineWidth(line, fontSize, bold);
+    int pixelSize = std::max(1, int(std::lround(fontSize * layoutScale_)));
+    return LineWidth(line, pixelSize, bold) / layoutScale_;
+}
+
+std::string TextRenderer::ScaleKey() const {
+    return "@" + std::to_string(layoutScale_);
+}
+
 int TextRenderer::LineHeight(int fontSize, bool bold) {
     TTF_Font* font = Font(fontSize, bold);
     return font ? TTF_FontHeight(font) : fontSize;
@@ -148,6 +158,7 @@ int TextRenderer::FittingSize(std::string_view line, int pixelSize, bool bold, f
     int size = pixelSize;
     while (size > smallest && LineWidth(line, size, bold) > maxWidth)
         --size;
+    if (LineWidth(line, size, bold) > maxWidth) size = pixelSize;
     fittingSizes_[key] = size;
     return size;
 }
@@ -156,7 +167,7 @@ std::vector<std::string> TextRenderer::Wrap(std::string_view utf8, int fontSize,
                                             float wrapWidth) {
     if (wrapWidth <= 0 && utf8.find('\n') == std::string_view::npos) return {std::string(utf8)};
     std::string key = std::to_string(fontSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) +
-                      "|" + std::string(utf8);
+                      ScaleKey() + "|" + std::string(utf8);
     if (auto it = wraps_.find(key); it != wraps_.end()) return it->second;
     if (wraps_.size() >= kMaxMeasures) wraps_.clear();
     std::vector<std::string> lines;
@@ -176,17 +187,17 @@ std::vector<std::string> TextRenderer::Wrap(std::string_view utf8, int fontSize,
                     pos, space == std::string_view::npos ? std::string_view::npos : space - pos);
                 std::string candidate =
                     line.empty() ? std::string(word) : line + " " + std::string(word);
-                if (line.empty() || LineWidth(candidate, fontSize, bold) <= wrapWidth) {
+                if (line.empty() || UnitWidth(candidate, fontSize, bold) <= wrapWidth) {
                     line = std::move(candidate);
                 } else {
                     lines.push_back(std::move(line));
                     line = std::string(word);
                 }
                 // A word wider than the line on its own breaks between code points.
-                while (LineWidth(line, fontSize, bold) > wrapWidth && Utf8Length(line) > 1) {
+                while (UnitWidth(line, fontSize, bold) > wrapWidth && Utf8Length(line) > 1) {
                     std::u32string cps = DecodeUtf8(line);
                     size_t fit = 1;
-                    while (fit < cps.size() && LineWidth(EncodeUtf8(cps.substr(0, fit + 1)),
+                    while (fit < cps.size() && UnitWidth(EncodeUtf8(cps.substr(0, fit + 1)),
                                                          fontSize, bold) <= wrapWidth)
                         ++fit;
                     lines.push_back(EncodeUtf8(cps.substr(0, fit)));
@@ -206,13 +217,13 @@ std::vector<std::string> TextRenderer::Wrap(std::string_view utf8, int fontSize,
 
 Vec2 TextRenderer::Measure(std::string_view utf8, int fontSize, float wrapWidth, bool bold) {
     std::string key = std::to_string(fontSize) + (bold ? "b" : "r") + std::to_string(wrapWidth) +
-                      "|" + std::string(utf8);
+                      ScaleKey() + "|" + std::string(utf8);
     if (auto it = measures_.find(key); it != measures_.end()) return it->second;
     if (measures_.size() >= kMaxMeasures) measures_.clear();
     std::vector<std::string> lines = Wrap(utf8, fontSize, bold, wrapWidth);
     float width = 0;
     for (const std::string& line : lines)
-        width = std::max(width, LineWidth(line, fontSize, bold));
+        width = std::max(width, UnitWidth(line, fontSize, bold));
     Vec2 size{width, float(lines.size()) * fontSize};
     measures_[key] = size;
     return size;

@@ -45,14 +45,19 @@ class TextRenderer {
     // Lines of the text at fontSize, broken at '\n' and, when wrapWidth > 0, between words
     // (or inside a word longer than the width).
     std::vector<std::string> Wrap(std::string_view utf8, int fontSize, bool bold, float wrapWidth);
+    // Pixels per canvas unit of the screen being drawn (0: not known yet). Measuring and
+    // wrapping then take each line's width at the pixel size it is drawn at, divided back into
+    // canvas units: a pixel font rounds that size to its grid, differently at each scale.
+    void SetLayoutScale(float pixelsPerUnit) { layoutScale_ = pixelsPerUnit; }
     // Width and height in units of the font size (height: one font size per line).
     Vec2 Measure(std::string_view utf8, int fontSize, float wrapWidth, bool bold = false);
     float LineWidth(std::string_view line, int fontSize, bool bold);
     int LineHeight(int fontSize, bool bold);  // the font's own height of a rendered line
     // The largest pixel size, at most pixelSize and at least three quarters of it, at which
-    // the line is no wider than maxWidth pixels (the smallest of them when none is). The pixel
-    // font rounds every size to its grid, so a line laid out to fit its box in canvas units
-    // can come out a few pixels wider on a screen whose scale rounds up.
+    // the line is no wider than maxWidth pixels; pixelSize itself when none is (a line far too
+    // long for its box is drawn as laid out, not shrunk out of sight). The pixel font rounds
+    // every size to its grid, so a line laid out to fit its box can come out a few pixels
+    // wider at a screen's scale.
     int FittingSize(std::string_view line, int pixelSize, bool bold, float maxWidth);
 
     struct Line {
@@ -68,6 +73,9 @@ class TextRenderer {
 
   private:
     TTF_Font* Font(int size, bool bold);
+    // A line's width in canvas units, as drawn at the layout scale.
+    float UnitWidth(std::string_view line, int fontSize, bool bold);
+    std::string ScaleKey() const;
 
     SDL_Renderer* renderer_;
     std::string regularPath_, boldPath_;
@@ -85,6 +93,7 @@ class TextRenderer {
     std::unordered_map<std::string, std::vector<std::string>> wraps_;
     std::unordered_map<std::string, int> fittingSizes_;
     int frame_ = 0;
+    float layoutScale_ = 0;
 };
 
 }  // namespace pk

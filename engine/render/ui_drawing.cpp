@@ -152,11 +152,9 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
     int pixelSize = std::max(1, int(std::lround(text.fontSize * canvasScale)));
     float wrapWidth = text.wrap && canvasScale > 0 ? r.width / canvasScale : 0;
     std::vector<std::string> lines = ctx.text.Wrap(text.text, text.fontSize, text.bold, wrapWidth);
-    // A text laid out to fit its box is drawn a little smaller where this screen's rounding of
-    // the font's size would carry it past the box's edges.
-    if (canvasScale > 0 && !field &&
-        ctx.text.Measure(text.text, text.fontSize, wrapWidth, text.bold).x * canvasScale <=
-            r.width + 1) {
+    // A line a little too wide for its box (the font's rounding of its size at this screen's
+    // scale) is drawn a little smaller, inside the box.
+    if (!field) {
         int fitted = pixelSize;
         for (const std::string& line : lines)
             fitted = std::min(fitted, ctx.text.FittingSize(line, pixelSize, text.bold, r.width));
@@ -248,6 +246,7 @@ void DrawUi(Engine& engine, DrawContext& ctx) {
             canvas->Layout();
         }
         float scale = canvas->scaleFactor();
+        ctx.text.SetLayoutScale(scale);
         for (const Ref<Graphic>& ref : canvas->drawList()) {
             const Graphic* g = ref.get();
             if (!g || !g->isActiveAndEnabled()) continue;

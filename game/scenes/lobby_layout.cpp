@@ -57,20 +57,35 @@ void FitWidth::LateUpdate() {
     rt->sizeDelta.x = std::min(maxWidth, prt->rect().width - 2 * margin);
 }
 
-void ShrinkToFit::LateUpdate() {
-    auto* label = GetComponent<Text>();
-    auto* rt = GetComponent<RectTransform>();
-    if (!label || !rt) return;
+namespace {
+
+// The largest size, from fontSize down to minSize, at which the label's text fits its width.
+int FittingFontSize(const Text& label, int fontSize, int minSize) {
+    auto* rt = label.GetComponent<RectTransform>();
+    if (!rt) return fontSize;
     float width = rt->rect().width;
-    float needed = Text::MeasureText(label->text, fontSize, 0, label->bold).x;
+    float needed = Text::MeasureText(label.text, fontSize, 0, label.bold).x;
+    if (needed <= width || needed <= 0) return fontSize;
+    int size = std::max(minSize, int(float(fontSize) * width / needed));
+    // A font drawn on a pixel grid rounds its size, so check the guess and step down.
+    while (size > minSize && Text::MeasureText(label.text, size, 0, label.bold).x > width)
+        --size;
+    return size;
+}
+
+}  // namespace
+
+void ShrinkToFit::LateUpdate() {
+    if (auto* label = GetComponent<Text>())
+        label->fontSize = FittingFontSize(*label, fontSize, minSize);
+}
+
+void ShrinkTogether::LateUpdate() {
     int size = fontSize;
-    if (needed > width && needed > 0) {
-        size = std::max(minSize, int(float(fontSize) * width / needed));
-        // A font drawn on a pixel grid rounds its size, so check the guess and step down.
-        while (size > minSize && Text::MeasureText(label->text, size, 0, label->bold).x > width)
-            --size;
-    }
-    label->fontSize = size;
+    for (const Ref<Text>& label : labels)
+        if (label) size = std::min(size, FittingFontSize(*label, fontSize, minSize));
+    for (const Ref<Text>& label : labels)
+        if (label) label->fontSize = size;
 }
 
 void FitHeightToGrid::LateUpdate() {

@@ -1,5 +1,7 @@
 #pragma once
 // Layout helpers of the lobby's pages, whose widths follow the screen.
+#include <vector>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/ui/grid_layout_group.h"
@@ -54,6 +56,18 @@ class FitWidth : public Component {
 // rectangle (a long display name); the rest is left to a mask above it.
 class ShrinkToFit : public Component {
   public:
+    int fontSize = 40;
+    int minSize = 24;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// Labels side by side that read as one row (the amounts of a bar): one font size for all, the
+// largest, down to minSize, at which each fits its rectangle.
+class ShrinkTogether : public Component {
+  public:
+    std::vector<Ref<Text>> labels;
     int fontSize = 40;
     int minSize = 24;
 

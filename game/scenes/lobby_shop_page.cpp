@@ -52,7 +52,7 @@ Text* CrystalPrice(Engine& e, GameObject* button, const std::string& price) {
     fit->maxWidth = 200;
     fit->margin = 8;
     Icon(e, "Icon", row, Art().iconCrystal, At({0, 0.5f}, {0, 0.5f}, {0, 0}, {52, 52}));
-    return Label(e, "Price", row, Fill(56, 0, 0, 0), price, 40, kInk, TextAnchor::MiddleCenter,
+    return Label(e, "Price", row, Fill(62, 0, 0, 0), price, 40, kInk, TextAnchor::MiddleCenter,
                  true);
 }
 
@@ -97,6 +97,8 @@ void BuildGoldPackages(Engine& e, GameObject* stack, LobbyParts& parts) {
     layout->panelRect = row->GetComponent<RectTransform>();
 
     Ref<LobbyUIManager> ui = parts.ui;
+    // The three prices in one size, small enough for the longest on a narrow screen.
+    auto* prices = row->AddComponent<ShrinkTogether>();
     for (int i = 0; i < int(kGoldPackages.size()); ++i) {
         GameObject* cell = Box(e, "Package " + std::to_string(i), row, Fill());
         Picture(cell, art.panelInset, Color::Hex(0x2a2434));
@@ -109,7 +111,7 @@ void BuildGoldPackages(Engine& e, GameObject* stack, LobbyParts& parts) {
                        true, kUiClick, [ui, i] {
                            if (ui) ui->OnPurchasePanel(i);
                        });
-        CrystalPrice(e, buy->gameObject(), kGoldPackages[i].priceText);
+        prices->labels.push_back(CrystalPrice(e, buy->gameObject(), kGoldPackages[i].priceText));
     }
     parts.ui->goldSprites.assign(art.goldPackages.begin(), art.goldPackages.end());
 }
@@ -126,8 +128,9 @@ void BuildCrystalProducts(Engine& e, GameObject* stack, LobbyUIManager* ui) {
         });
         Icon(e, "Icon", button->gameObject(), art.iconCrystal,
              At({0, 0.5f}, {0, 0.5f}, {24, 0}, {96, 96}));
-        Label(e, "Label", button->gameObject(), Fill(130, 0, 10, 0), product.label, 40, kInk,
-              TextAnchor::MiddleCenter, true);
+        Text* label = Label(e, "Label", button->gameObject(), Fill(130, 0, 10, 0), product.label,
+                            40, kInk, TextAnchor::MiddleCenter, true);
+        label->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;  // narrow screens
     }
 }
 

@@ -28,11 +28,8 @@ Text* Amount(Engine& e, GameObject* bar, const char* name, float from, float to,
     GameObject* frame = Box(e, "Frame", cell, Fill(8, 30, 8, 30));
     Picture(frame, Art().panelInset, Color::Hex(0x1a1022));
     Icon(e, "Icon", frame, icon, At({0, 0.5f}, {0, 0.5f}, {8, 0}, {64, 64}));
-    // Large amounts on a narrow screen get a smaller font rather than run over the icon.
-    Text* value =
-        Label(e, "Value", frame, Fill(76, 0, 12, 0), "0", 40, ink, TextAnchor::MiddleRight, true);
-    value->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;
-    return value;
+    return Label(e, "Value", frame, Fill(76, 0, 12, 0), "0", 40, ink, TextAnchor::MiddleRight,
+                 true);
 }
 
 // One switch row of the settings panel: its icon, its name and an on/off switch.
@@ -94,14 +91,19 @@ void BuildTopBar(Engine& e, LobbyParts& parts) {
     LobbyUIManager* ui = parts.ui;
     // A long name gets a smaller font and is cut at the edge of its place.
     GameObject* name =
-        Box(e, "Display Name", bar, {{0, 0}, {0.28f, 1}, {0.5f, 0.5f}, {12, 0}, {-24, 0}});
+        Box(e, "Display Name", bar, {{0, 0}, {0.26f, 1}, {0.5f, 0.5f}, {12, 0}, {-24, 0}});
     name->AddComponent<RectMask>();
     ui->displayNameText =
         Label(e, "Text", name, Fill(), "", 40, kInk, TextAnchor::MiddleLeft, true);
     ui->displayNameText->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;
-    ui->goldText = Amount(e, bar, "Gold", 0.28f, 0.58f, art.iconGold, kGoldInk);
-    ui->crystalText = Amount(e, bar, "Crystal", 0.58f, 0.84f, art.iconCrystal, kCrystalInk);
-
+    // The two amounts get the same width.
+    ui->goldText = Amount(e, bar, "Gold", 0.26f, 0.55f, art.iconGold, kGoldInk);
+    ui->crystalText = Amount(e, bar, "Crystal", 0.55f, 0.84f, art.iconCrystal, kCrystalInk);
+    // Large amounts on a narrow screen get a smaller font rather than run over their icons,
+    // both the same.
+    auto* amounts = bar->AddComponent<ShrinkTogether>();
+    amounts->labels = {ui->goldText, ui->crystalText};
+    amounts->fontSize = 40;
     GameObject* settings = BuildSettings(e, parts);
     Button* open =
         MakeButton(e, "Setting Button", bar, {{0.84f, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-24, -36}},

@@ -77,11 +77,12 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
                 screen.pages().TabClick(page);
                 screen.Settle();
                 Look(screen, shape, who + "_page" + std::to_string(page));
+                if (page == 1) continue;
+                // The shop's odds list and the last owned units, at the page's end.
+                screen.page(page).SetVerticalNormalizedPosition(0);
+                screen.Frames(2);
+                Look(screen, shape, who + "_page" + std::to_string(page) + "_end");
             }
-            // The unit page scrolled to its end.
-            screen.page(2).SetVerticalNormalizedPosition(0);
-            screen.Frames(2);
-            Look(screen, shape, who + "_page2_end");
 
             screen.units().OpenUnitMenu(advanced ? 5 : 1);
             screen.Frames(2);

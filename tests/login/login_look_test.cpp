@@ -155,26 +155,34 @@ TEST(TextLook, ALabelThatFitsItsBoxIsDrawnInsideItAtEachShape) {
             top += line.fontSize * 2.0f;
             labels.push_back(label);
         }
-        app.Frame(engine, 1.0f / 60);
-        app.Frame(engine, 1.0f / 60);
-        std::string path = folder.Path("text_" + std::to_string(shape.h) + ".png");
-        ASSERT_TRUE(app.SaveScreenshot(path, &error)) << error;
-        test::Picture picture = test::LoadPng(path);
-        for (Text* label : labels) {
-            SCOPED_TRACE(label->text);
-            Rect box = label->screenRect();
-            int inside = 0, outside = 0;
-            for (int y = int(box.y); y < int(box.yMax()); ++y)
-                for (int x = 0; x < shape.w; ++x) {
-                    Rgba8 p = picture.at(x, y);
-                    if (p.r < 128) continue;  // the dark background
-                    if (x >= int(std::floor(box.x)) && x <= int(std::ceil(box.xMax())))
-                        ++inside;
-                    else
-                        ++outside;
-                }
-            EXPECT_GT(inside, 0);
-            EXPECT_EQ(outside, 0);
+        // Boxes sized before anything was drawn, then sized again as a layout that measures
+        // every frame sizes them, once the screen's scale is known.
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            if (pass == 1)
+                for (Text* label : labels)
+                    label->rectTransform()->sizeDelta.x =
+                        Text::MeasureText(label->text, label->fontSize, 0, label->bold).x;
+            app.Frame(engine, 1.0f / 60);
+            app.Frame(engine, 1.0f / 60);
+            std::string path = folder.Path("text_" + std::to_string(shape.h) + ".png");
+            ASSERT_TRUE(app.SaveScreenshot(path, &error)) << error;
+            test::Picture picture = test::LoadPng(path);
+            for (Text* label : labels) {
+                SCOPED_TRACE(label->text);
+                Rect box = label->screenRect();
+                int inside = 0, outside = 0;
+                for (int y = int(box.y); y < int(box.yMax()); ++y)
+                    for (int x = 0; x < shape.w; ++x) {
+                        if (picture.at(x, y).r < 128) continue;  // the dark background
+                        if (x >= int(std::floor(box.x)) && x <= int(std::ceil(box.xMax())))
+                            ++inside;
+                        else
+                            ++outside;
+                    }
+                EXPECT_GT(inside, 0);
+                EXPECT_EQ(outside, 0);
+            }
         }
     }
 }
