@@ -1,6 +1,7 @@
 #include "backend/api/json.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <set>
 
 namespace pk::backend {
@@ -84,6 +85,16 @@ class Reader {
         return *v;
     }
 
+    // For requests: a member not in `known` is refused, so a misspelt or newer member is never
+    // silently dropped (a dropped "requestId" would let a retry charge twice).
+    void Only(std::initializer_list<std::string_view> known) const {
+        for (auto& [key, value] : j_.items()) {
+            if (std::find(known.begin(), known.end(), key) == known.end()) {
+                Invalid(Path(key), "is not a member of this request");
+            }
+        }
+    }
+
     std::string Path(const std::string& key) const {
         return path_.empty() ? "\"" + key + "\"" : path_ + "." + key;
     }
@@ -138,7 +149,8 @@ Json AmountsJson(const std::map<std::string, int64_t>& amounts) {
     return j;
 }
 
-void ReadLoginOptions(const Reader& r, LoginOptions& out) {
+void ReadLoginOptions(const Reader& r, LoginOptions& out, const char* identifier) {
+    r.Only({"titleId", "createAccount", "getDisplayName", identifier});
     out.titleId = r.Text("titleId", 1, limits::kTitleIdChars);
     out.createAccount = r.Bool("createAccount", false);
     out.getDisplayName = r.Bool("getDisplayName", false);
@@ -154,6 +166,12 @@ EntityKey ReadEntity(const Reader& r) {
     EntityKey key;
     FromJson(r.Need("entity"), key);
     return key;
+}
+
+// The entity of a request, which names only its id and type.
+EntityKey ReadRequestEntity(const Reader& r) {
+    Reader(r.Need("entity"), "entity").Only({"id", "type"});
+    return ReadEntity(r);
 }
 
 }  // namespace
@@ -266,7 +284,7 @@ Json ToJson(const LoginWithCustomIdRequest& v) {
 }
 void FromJson(const Json& j, LoginWithCustomIdRequest& out) {
     Reader r(j, "");
-    ReadLoginOptions(r, out);
+    ReadLoginOptions(r, out, "customId");
     out.customId = r.Text("customId", 1, limits::kIdentifierChars);
 }
 
@@ -277,7 +295,7 @@ Json ToJson(const LoginWithDeviceIdRequest& v) {
 }
 void FromJson(const Json& j, LoginWithDeviceIdRequest& out) {
     Reader r(j, "");
-    ReadLoginOptions(r, out);
+    ReadLoginOptions(r, out, "deviceId");
     out.deviceId = r.Text("deviceId", 1, limits::kIdentifierChars);
 }
 
@@ -288,7 +306,7 @@ Json ToJson(const LoginWithGamesAuthCodeRequest& v) {
 }
 void FromJson(const Json& j, LoginWithGamesAuthCodeRequest& out) {
     Reader r(j, "");
-    ReadLoginOptions(r, out);
+    ReadLoginOptions(r, out, "authCode");
     out.authCode = r.Text("authCode", 1, limits::kAuthCodeChars);
 }
 
@@ -318,6 +336,7 @@ Json ToJson(const UpdateDisplayNameRequest& v) {
 }
 void FromJson(const Json& j, UpdateDisplayNameRequest& out) {
     Reader r(j, "");
+    r.Only({"displayName"});
     const Json& v = r.Need("displayName");
     // The display name rules (and their error codes) belong to the service; here only the type.
     if (!v.is_string()) Invalid(r.Path("displayName"), "must be a string");
@@ -340,7 +359,9 @@ Json ToJson(const GetObjectsRequest& v) {
     return Json{{"entity", ToJson(v.entity)}};
 }
 void FromJson(const Json& j, GetObjectsRequest& out) {
-    out.entity = ReadEntity(Reader(j, ""));
+    Reader r(j, "");
+    r.Only({"entity"});
+    out.entity = ReadRequestEntity(r);
 }
 
 Json ToJson(const GetObjectsAnswer& v) {
@@ -366,12 +387,14 @@ Json ToJson(const SetObjectsRequest& v) {
 }
 void FromJson(const Json& j, SetObjectsRequest& out) {
     Reader r(j, "");
-    out.entity = ReadEntity(r);
+    r.Only({"entity", "objects"});
+    out.entity = ReadRequestEntity(r);
     const Json& list = r.Array("objects", limits::kObjectsPerRequest);
     if (list.empty()) Invalid(r.Path("objects"), "must hold at least one object");
     std::set<std::string> seen;
     for (size_t i = 0; i < list.size(); ++i) {
         Reader o(list[i], Index("objects", i));
+        o.Only({"name", "data"});
         StoredObject object;
         object.name = o.Text("name", 1, limits::kNameChars);
         object.data = o.Need("data");
@@ -412,15 +435,17 @@ Json StatisticsJson(const std::vector<Statistic>& list) {
         j.push_back(ToJson(s));
     return j;
 }
-std::vector<Statistic> ReadStatistics(const Reader& r, const char* key, bool unique) {
+// request: names must not repeat and entries hold only a name and a value.
+std::vector<Statistic> ReadStatistics(const Reader& r, const char* key, bool request) {
     std::vector<Statistic> out;
     std::set<std::string> seen;
     const Json& list = r.Array(key, limits::kStatisticsPerRequest);
     for (size_t i = 0; i < list.size(); ++i) {
         Reader s(list[i], Index(key, i));
+        if (request) s.Only({"name", "value"});
         Statistic stat{s.Text("name", 1, limits::kNameChars),
                        static_cast<int32_t>(s.Int("value", INT32_MIN, INT32_MAX))};
-        if (unique && !seen.insert(stat.name).second) {
+        if (request && !seen.insert(stat.name).second) {
             Invalid(s.Path("name"), "repeats the name \"" + stat.name + "\"");
         }
         out.push_back(std::move(stat));
@@ -441,7 +466,9 @@ Json ToJson(const GetStatisticsRequest& v) {
     return Json{{"names", v.names}};
 }
 void FromJson(const Json& j, GetStatisticsRequest& out) {
-    out.names = ReadNames(Reader(j, ""), "names", limits::kStatisticsPerRequest);
+    Reader r(j, "");
+    r.Only({"names"});
+    out.names = ReadNames(r, "names", limits::kStatisticsPerRequest);
 }
 
 Json ToJson(const GetStatisticsAnswer& v) {
@@ -456,6 +483,7 @@ Json ToJson(const UpdateStatisticsRequest& v) {
 }
 void FromJson(const Json& j, UpdateStatisticsRequest& out) {
     Reader r(j, "");
+    r.Only({"statistics"});
     out.statistics = ReadStatistics(r, "statistics", true);
     if (out.statistics.empty()) Invalid(r.Path("statistics"), "must hold at least one entry");
 }
@@ -473,7 +501,7 @@ Json ToJson(const GetInventoryRequest&) {
     return Json::object();
 }
 void FromJson(const Json& j, GetInventoryRequest&) {
-    Reader(j, "");
+    Reader(j, "").Only({});
 }
 
 Json ToJson(const GetInventoryAnswer& v) {
@@ -490,6 +518,7 @@ Json ToJson(const SubtractCurrencyRequest& v) {
 }
 void FromJson(const Json& j, SubtractCurrencyRequest& out) {
     Reader r(j, "");
+    r.Only({"currency", "amount", "requestId"});
     out.currency = r.Code("currency");
     out.amount = r.Int("amount", 0, limits::kMaxAmount);
     if (r.Find("requestId")) {
@@ -517,7 +546,9 @@ Json ToJson(const GetTitleDataRequest& v) {
     return Json{{"keys", v.keys}};
 }
 void FromJson(const Json& j, GetTitleDataRequest& out) {
-    out.keys = ReadNames(Reader(j, ""), "keys", limits::kTitleDataKeys);
+    Reader r(j, "");
+    r.Only({"keys"});
+    out.keys = ReadNames(r, "keys", limits::kTitleDataKeys);
 }
 
 namespace {
@@ -571,11 +602,15 @@ Json ItemsJson(const std::vector<CatalogItem>& items) {
         j.push_back(ToJson(item));
     return j;
 }
-std::vector<CatalogItem> ReadItems(const Reader& r) {
+// request: each item holds only the members of a catalog item.
+std::vector<CatalogItem> ReadItems(const Reader& r, bool request) {
     std::vector<CatalogItem> out;
     std::set<std::string> seen;
     const Json& list = r.Array("items", limits::kCatalogItems);
     for (size_t i = 0; i < list.size(); ++i) {
+        if (request) {
+            Reader(list[i], Index("items", i)).Only({"itemId", "displayName", "prices", "grants"});
+        }
         CatalogItem item = FromJsonAs<CatalogItem>(list[i]);
         if (!seen.insert(item.itemId).second) {
             Invalid(Index("items", i), "repeats the item \"" + item.itemId + "\"");
@@ -590,14 +625,14 @@ Json ToJson(const GetCatalogRequest&) {
     return Json::object();
 }
 void FromJson(const Json& j, GetCatalogRequest&) {
-    Reader(j, "");
+    Reader(j, "").Only({});
 }
 
 Json ToJson(const GetCatalogAnswer& v) {
     return Json{{"items", ItemsJson(v.items)}};
 }
 void FromJson(const Json& j, GetCatalogAnswer& out) {
-    out.items = ReadItems(Reader(j, ""));
+    out.items = ReadItems(Reader(j, ""), false);
 }
 
 // --- Purchases
@@ -607,6 +642,7 @@ Json ToJson(const PurchaseItemRequest& v) {
 }
 void FromJson(const Json& j, PurchaseItemRequest& out) {
     Reader r(j, "");
+    r.Only({"itemId", "currency", "price"});
     out.itemId = r.Text("itemId", 1, limits::kNameChars);
     out.currency = r.Code("currency");
     out.price = r.Int("price", 0, limits::kMaxAmount);
@@ -629,6 +665,7 @@ Json ToJson(const ValidateReceiptRequest& v) {
 }
 void FromJson(const Json& j, ValidateReceiptRequest& out) {
     Reader r(j, "");
+    r.Only({"currencyCode", "purchasePrice", "receiptJson", "signature"});
     out.currencyCode = r.Code("currencyCode");
     out.purchasePrice = r.Int("purchasePrice", 0, UINT32_MAX);
     const Json& receipt = r.Need("receiptJson");
@@ -662,6 +699,7 @@ Json ToJson(const SetTitleDataRequest& v) {
 }
 void FromJson(const Json& j, SetTitleDataRequest& out) {
     Reader r(j, "");
+    r.Only({"data", "replaceAll"});
     out.data = ReadTextMap(r, "data");
     out.replaceAll = r.Bool("replaceAll", false);
 }
@@ -670,14 +708,18 @@ Json ToJson(const SetCatalogRequest& v) {
     return Json{{"items", ItemsJson(v.items)}};
 }
 void FromJson(const Json& j, SetCatalogRequest& out) {
-    out.items = ReadItems(Reader(j, ""));
+    Reader r(j, "");
+    r.Only({"items"});
+    out.items = ReadItems(r, true);
 }
 
 Json ToJson(const GetPlayerRequest& v) {
     return Json{{"accountId", v.accountId}};
 }
 void FromJson(const Json& j, GetPlayerRequest& out) {
-    out.accountId = Reader(j, "").Text("accountId", 1, limits::kNameChars);
+    Reader r(j, "");
+    r.Only({"accountId"});
+    out.accountId = r.Text("accountId", 1, limits::kNameChars);
 }
 
 Json ToJson(const PlayerInfo& v) {
@@ -713,6 +755,7 @@ Json ToJson(const GrantCurrencyRequest& v) {
 }
 void FromJson(const Json& j, GrantCurrencyRequest& out) {
     Reader r(j, "");
+    r.Only({"accountId", "currency", "amount"});
     out.accountId = r.Text("accountId", 1, limits::kNameChars);
     out.currency = r.Code("currency");
     out.amount = r.Int("amount", 1, limits::kMaxAmount);

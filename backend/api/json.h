@@ -1,7 +1,9 @@
 #pragma once
 // JSON forms of the backend's requests and answers. Reading checks every member's type, size
-// and range and fails with ApiError(InvalidParameters) naming the member; unknown members are
-// ignored so that older peers can talk to newer ones.
+// and range and fails with ApiError(InvalidParameters) naming the member. A request with a
+// member the server does not know is refused (a misspelt member would otherwise be dropped
+// unnoticed); in answers unknown members are ignored, so a client keeps working with a newer
+// server.
 #include <cstdint>
 #include <string>
 #include <string_view>

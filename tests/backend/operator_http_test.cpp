@@ -102,6 +102,53 @@ TEST_P(HttpEdgeTest, MalformedBodiesGetInvalidParameters) {
     EXPECT_EQ(Login("edge").accountId, a.accountId) << "still one account";
 }
 
+TEST_P(HttpEdgeTest, ARequestMemberTheServerDoesNotKnowIsRefused) {
+    LoginAnswer a = Login("typist");
+    const Json entity = ToJson(a.entity);
+    struct Case {
+        std::string path;
+        Json body;
+        const char* member;  // named in the refusal
+    };
+    const Case cases[] = {
+        // Misspelt, this id would be dropped and a retry would charge again.
+        {std::string(op::kSubtractCurrency),
+         {{"currency", "GD"}, {"amount", 30}, {"requestID", "misspelt-0123456789"}},
+         "requestID"},
+        {std::string(op::kGetInventory), {{"accountId", "someone-else"}}, "accountId"},
+        {std::string(op::kGetObjects),
+         {{"entity", {{"id", a.entity.id}, {"type", a.entity.type}, {"owner", "x"}}}},
+         "entity.owner"},
+        {std::string(op::kSetObjects),
+         {{"entity", entity}, {"objects", {{{"name", "x"}, {"data", 1}, {"merge", true}}}}},
+         "objects[0].merge"},
+        {std::string(op::kUpdateStatistics),
+         {{"statistics", {{{"name", "Gold"}, {"value", 5}, {"delta", 5}}}}},
+         "statistics[0].delta"},
+        {std::string(op::kLoginWithCustomId),
+         {{"titleId", kTitle}, {"customId", "typist"}, {"createAcount", true}},
+         "createAcount"},
+        {std::string(op::kPurchaseItem),
+         {{"itemId", "crystalreward.1"}, {"currency", "GD"}, {"price", 0}, {"count", 9}},
+         "count"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " " + c.body.dump());
+        HttpReply r = Post(c.path, c.body, a.sessionToken);
+        EXPECT_TRUE(IsError(r, ErrorCode::InvalidParameters));
+        EXPECT_NE(r.body.value("message", "").find(c.member), std::string::npos) << r.body.dump();
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 50) << "nothing charged";
+    HttpReply stats = Post(std::string(op::kGetStatistics), {{"names", {"Gold"}}}, a.sessionToken);
+    EXPECT_TRUE(stats.body["statistics"].empty()) << "nothing written";
+    // Operator calls too.
+    HttpReply grant = Operator(
+        std::string(op::kAdminGrantCurrency),
+        {{"accountId", a.accountId}, {"currency", "GD"}, {"amount", 5}, {"reason", "typo"}});
+    EXPECT_TRUE(IsError(grant, ErrorCode::InvalidParameters));
+    EXPECT_EQ(Balance(a.sessionToken), 50);
+}
+
 TEST_P(HttpEdgeTest, OversizedBodiesAreRefused) {
     LoginAnswer a = Login("big");
     std::string huge =
