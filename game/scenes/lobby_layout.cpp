@@ -88,6 +88,11 @@ void ShrinkTogether::LateUpdate() {
         if (label) label->fontSize = size;
 }
 
+void WidthOfText::LateUpdate() {
+    auto* rt = GetComponent<RectTransform>();
+    if (rt && text) rt->sizeDelta.x = text->PreferredSize().x + extra;
+}
+
 void FitHeightToGrid::LateUpdate() {
     auto* rt = GetComponent<RectTransform>();
     auto* gridRect = grid ? grid->GetComponent<RectTransform>() : nullptr;

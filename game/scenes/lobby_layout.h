@@ -75,6 +75,17 @@ class ShrinkTogether : public Component {
     void LateUpdate() override;
 };
 
+// Makes its object as wide as a one-line text inside it needs, plus `extra` (an icon beside
+// it), so that the pair stays centred whatever the text's length.
+class WidthOfText : public Component {
+  public:
+    Ref<Text> text;
+    float extra = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
 // Makes its object as high as a grid inside it needs, plus `extra` (the parts above and below
 // the grid), so that a dialog listing a few entries is not mostly empty.
 class FitHeightToGrid : public Component {

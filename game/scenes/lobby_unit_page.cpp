@@ -160,8 +160,12 @@ GameObject* BuildDetail(Engine& e, LobbyParts& parts, UnitMenu* menu) {
     Button* levelUp = MakeButton(e, "Level Up Button", box, left, true, kUiConfirm, [target] {
         if (target) target->LevelUPButton();
     });
-    GameObject* price = Box(e, "Price", levelUp->gameObject(), At({0.5f, 0}, {0, 28}, {300, 56}));
-    Label(e, "Price", price, Fill(60, 0, 0, 0), "", 42, kGoldInk, TextAnchor::MiddleCenter, true);
+    // The coin just left of the number, the pair about the button's middle.
+    GameObject* price = Box(e, "Price", levelUp->gameObject(), At({0.5f, 0}, {0, 28}, {210, 56}));
+    auto* pair = price->AddComponent<WidthOfText>();
+    pair->text =
+        Label(e, "Price", price, Fill(62, 0, 0, 0), "", 42, kGoldInk, TextAnchor::MiddleLeft, true);
+    pair->extra = 62;
     Icon(e, "Gold", price, art.iconGold, At({0, 0.5f}, {0, 0.5f}, {0, 0}, {52, 52}));
     Label(e, "Caption", levelUp->gameObject(), At({0.5f, 1}, {0, -46}, {340, 56}), "레벨 업", 46,
           kInk, TextAnchor::MiddleCenter, true);

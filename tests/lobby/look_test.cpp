@@ -84,6 +84,12 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
                 Look(screen, shape, who + "_page" + std::to_string(page) + "_end");
             }
 
+            if (advanced) {
+                // Tier 4, level 7: a level-up price of six digits.
+                screen.units().OpenUnitMenu(4);
+                screen.Frames(2);
+                Look(screen, shape, who + "_unit_levelup");
+            }
             screen.units().OpenUnitMenu(advanced ? 5 : 1);
             screen.Frames(2);
             Look(screen, shape, who + "_unit_detail");
@@ -119,6 +125,14 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
             screen.Find("Panels/Purchase Panel")->SetActive(false);
             screen.Frames(2);
         }
+
+        // The phone's back button with no panel open asks whether to quit.
+        screen.engine().input.PressKey(kKeyEscape);
+        screen.Frames(1);
+        screen.engine().input.ReleaseKey(kKeyEscape);
+        screen.Frames(2);
+        Look(screen, shape, "quit_question");
+        screen.Tap("Panels/Quit Question/Box/Stay Button");
 
         std::string error;
         ASSERT_TRUE(ShowScreenPreview(screen.engine(), "test-purchase:crystal.100", error))
