@@ -30,4 +30,17 @@ std::string DataPath(const std::string& fileName) {
     return (std::filesystem::path(DataFolder()) / fileName).string();
 }
 
+std::string KeepAside(const std::string& path, std::error_code& error) {
+    namespace fs = std::filesystem;
+    constexpr int kNames = 10;
+    for (int n = 1; n <= kNames; ++n) {
+        std::string aside = path + ".damaged" + (n == 1 ? "" : "." + std::to_string(n));
+        if (fs::exists(fs::symlink_status(aside, error))) continue;
+        fs::rename(path, aside, error);
+        return error ? std::string() : aside;
+    }
+    error = std::make_error_code(std::errc::file_exists);
+    return {};
+}
+
 }  // namespace pk

@@ -11,6 +11,7 @@
 
 #include "common/json_depth.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 
 namespace pk {
 
@@ -79,10 +80,9 @@ void Prefs::Load() {
         values_ = std::move(loaded);
         return;
     }
-    std::string aside = path_ + ".damaged";
     std::error_code ec;
-    std::filesystem::rename(path_, aside, ec);
-    if (ec) {
+    std::string aside = KeepAside(path_, ec);
+    if (aside.empty()) {
         // Written over, the player's settings would be gone for good.
         keepOff_ = true;
         log::Warning("preferences file " + path_ + " " + damage + "; using defaults (it cannot " +

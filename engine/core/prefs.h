@@ -5,8 +5,9 @@
 // so a crash leaves the old or the new file, never half of one, and changes that come faster
 // than the disk are written together. Destruction writes what is still pending. A damaged,
 // unreadable or oversized file gives the defaults and one logged warning; the file is kept
-// aside as "<file>.damaged", and when it cannot be moved there it is never written over (the
-// changes stay in memory). Thread: main only, except the writer inside.
+// aside as "<file>.damaged" (KeepAside: an older one there stays), and when it cannot be
+// moved it is never written over (the changes stay in memory). Thread: main only, except the writer
+// inside.
 #include <condition_variable>
 #include <map>
 #include <mutex>

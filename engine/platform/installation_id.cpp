@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/secure_random.h"
+#include "engine/core/paths.h"
 
 namespace pk::platform {
 namespace {
@@ -65,8 +66,7 @@ bool CreateInstallationId(const std::string& path, std::string& id, std::string&
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
     if (fs::exists(target, ec)) {
-        fs::rename(target, path + ".damaged", ec);
-        if (ec) {
+        if (KeepAside(path, ec).empty()) {
             error = "cannot move the old file aside: " + ec.message();
             return false;
         }

@@ -18,9 +18,9 @@ struct InstallationIdFile {
 InstallationIdFile ReadInstallationId(const std::string& path);
 
 // Makes a new identifier and writes it to path (temporary file, then rename), readable by the
-// owner only: it is as good as a password to the account. A file already
-// at path is first moved aside to "<path>.damaged", replacing an older one there. False with
-// error when the file cannot be written or the random generator fails.
+// owner only: it is as good as a password to the account. A file already at path is first
+// moved aside to "<path>.damaged" (KeepAside: an older one kept there stays). False with error
+// when the file cannot be written or the random generator fails.
 bool CreateInstallationId(const std::string& path, std::string& id, std::string& error);
 
 }  // namespace pk::platform

@@ -11,6 +11,7 @@
 #include "common/json_depth.h"
 #include "common/secure_random.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/platform/receipt_signing.h"
 
 namespace pk::platform {
@@ -168,10 +169,11 @@ void TestStore::LoadPending() {
         JsonNestingDepth(text) <= kMaxJsonDepth ? Json::parse(text, nullptr, false) : Json();
     if (!list.is_array()) {
         // Kept aside rather than overwritten: it may hold purchases still to be credited.
-        std::string aside = options_.pendingPath + ".damaged";
         std::error_code error;
-        std::filesystem::rename(options_.pendingPath, aside, error);
-        log::Warning("test store: " + options_.pendingPath + " cannot be read; kept as " + aside +
+        std::string aside = KeepAside(options_.pendingPath, error);
+        log::Warning("test store: " + options_.pendingPath + " cannot be read; " +
+                     (aside.empty() ? "cannot be moved aside (" + error.message() + ")"
+                                    : "kept as " + aside) +
                      " and left out");
         return;
     }

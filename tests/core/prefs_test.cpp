@@ -148,8 +148,10 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptAsideWhole) {
 }
 
 TEST_F(PrefsTest, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
-    // Where it would go, a folder with something in it: renaming onto it fails.
+    // Wherever it could go, a folder with something in it: renaming onto it fails.
     fs::create_directories(path + ".damaged/old");
+    for (int n = 2; n <= 10; ++n)
+        fs::create_directories(path + ".damaged." + std::to_string(n) + "/old");
     std::ofstream(path) << "{\"BGM\": 0, \"Selected0\": 12, \"SF";
     std::vector<std::string> warnings;
     auto previous = log::SetCapture([&](log::Level l, std::string_view line) {
@@ -165,6 +167,22 @@ TEST_F(PrefsTest, ADamagedFileThatCannotBeMovedAsideIsNeverWrittenOver) {
     EXPECT_EQ(ReadFile(path), "{\"BGM\": 0, \"Selected0\": 12, \"SF");
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("cannot be moved aside"), std::string::npos) << warnings[0];
+}
+
+TEST_F(PrefsTest, EachDamagedFileIsKeptBesideTheOnesBefore) {
+    auto previous = log::SetCapture([](log::Level, std::string_view) {});
+    const std::string bodies[] = {"{\"BGM\": 0, \"Sel", "{\"SFX\": 0, \"Sel", "garbage"};
+    for (const std::string& body : bodies) {
+        std::ofstream(path, std::ios::trunc) << body;
+        Prefs p(path);
+        p.SetInt("BGM", 1);
+        p.Flush();
+    }
+    log::SetCapture(previous);
+    EXPECT_EQ(ReadFile(path + ".damaged"), bodies[0]);
+    EXPECT_EQ(ReadFile(path + ".damaged.2"), bodies[1]);
+    EXPECT_EQ(ReadFile(path + ".damaged.3"), bodies[2]);
+    EXPECT_EQ(Prefs(path).GetInt("BGM", 0), 1);
 }
 
 TEST_F(PrefsTest, UnwritableFolderKeepsValuesInMemory) {

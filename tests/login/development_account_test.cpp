@@ -103,6 +103,19 @@ TEST_F(AccountFile, LostOrDamagedFileIsReportedFirstAndKept) {
     }
 }
 
+TEST_F(AccountFile, AFileDamagedAgainIsKeptBesideTheFirst) {
+    // Each may be the only key to an account the player wants back.
+    account.filePath = folder.Path(DevelopmentAccount::kFileName);
+    const std::string damaged[] = {"0123456789ABCDEF0123456789ABCDEF\n", "0123456789abcdef\n"};
+    for (int i = 0; i < 2; ++i) {
+        TempFolder::Write(account.filePath, damaged[i]);
+        EXPECT_EQ(account.Next(true).status, DevelopmentAccount::kDamagedText);
+        EXPECT_EQ(account.Next(true).id.size(), 32u);
+    }
+    EXPECT_EQ(TempFolder::Read(account.filePath + ".damaged"), damaged[0]);
+    EXPECT_EQ(TempFolder::Read(account.filePath + ".damaged.2"), damaged[1]);
+}
+
 TEST_F(AccountFile, UnwritableFolderGivesAStatusAndNoLogin) {
     // A file where the folder should be: nothing can be written under it.
     TempFolder::Write(folder.Path("blocked"), "x");
