@@ -30,6 +30,11 @@ InstallationIdFile ReadInstallationId(const std::string& path) {
     if (!fs::exists(path, ec) && !ec) return out;
 
     out.state = InstallationIdFile::State::Damaged;
+    // Looked at before it is read: a huge file would be read whole into memory.
+    if (std::uintmax_t size = fs::file_size(path, ec); !ec && size > kMaxFileBytes) {
+        out.reason = "it is too long";
+        return out;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         out.reason = "it cannot be read";

@@ -1,19 +1,17 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
 
 #include "engine/core/log.h"
 #include "engine/core/prefs.h"
+#include "tests/support/child_process.h"
 
 namespace pk {
 namespace {
@@ -89,30 +87,6 @@ std::string ReadFile(const std::string& path) {
     return text.str();
 }
 
-// Runs body in a child process, as a player who is not root (files with no read permission
-// are unreadable to them) and within `memoryBytes` of address space (0: no limit); true when
-// body returned true.
-bool InChild(const std::function<bool()>& body, size_t memoryBytes = 0) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (memoryBytes) {
-            rlimit limit{memoryBytes, memoryBytes};
-            setrlimit(RLIMIT_AS, &limit);
-        }
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-        log::SetCapture([](log::Level, std::string_view) {});
-        // Whatever happens, the child never returns into the test program.
-        try {
-            _exit(body() ? 0 : 1);
-        } catch (...) {
-            _exit(2);
-        }
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptAsideWhole) {
     fs::permissions(dir, fs::perms::all);  // the child may move files in it
     const std::string settings = "{\"BGM\": 0, \"Selected0\": 12}";
@@ -120,7 +94,7 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptAsideWhole) {
     // Unreadable: the player's settings are still in it.
     std::ofstream(path) << settings;
     fs::permissions(path, fs::perms::none);
-    EXPECT_TRUE(InChild([&] {
+    EXPECT_TRUE(test::InChild([&] {
         Prefs p(path);
         if (p.GetInt("BGM", 1) != 1) return false;
         p.SetInt("SFX", 0);
@@ -132,16 +106,11 @@ TEST_F(PrefsTest, AFileThatCannotBeReadIsKeptAsideWhole) {
     fs::remove(path);
     fs::remove(path + ".damaged");
 
-    // Huge (sparse, so it takes no disk): never read into memory. Address sanitizers reserve
-    // far more address space than any limit would leave.
-#if !defined(__SANITIZE_ADDRESS__)
-    constexpr size_t kLimit = size_t(512) << 20;
-#else
-    constexpr size_t kLimit = 0;
-#endif
+    // Huge (sparse, so it takes no disk): never read into memory.
     std::ofstream(path) << settings;
     fs::resize_file(path, uintmax_t(3) << 30);
-    EXPECT_TRUE(InChild([&] { return Prefs(path).GetInt("BGM", 1) == 1; }, kLimit));
+    EXPECT_TRUE(
+        test::InChild([&] { return Prefs(path).GetInt("BGM", 1) == 1; }, test::kChildMemoryLimit));
     EXPECT_FALSE(fs::exists(path));
     ASSERT_TRUE(fs::exists(path + ".damaged"));
     EXPECT_EQ(fs::file_size(path + ".damaged"), uintmax_t(3) << 30);

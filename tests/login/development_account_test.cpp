@@ -9,6 +9,7 @@
 #include "engine/core/log.h"
 #include "game/login/development_account.h"
 #include "tests/login/temp_folder.h"
+#include "tests/support/child_process.h"
 
 namespace pk::game {
 namespace {
@@ -114,6 +115,17 @@ TEST_F(AccountFile, AFileDamagedAgainIsKeptBesideTheFirst) {
     }
     EXPECT_EQ(TempFolder::Read(account.filePath + ".damaged"), damaged[0]);
     EXPECT_EQ(TempFolder::Read(account.filePath + ".damaged.2"), damaged[1]);
+}
+
+TEST_F(AccountFile, AHugeFileIsReportedWithoutBeingRead) {
+    account.filePath = folder.Path(DevelopmentAccount::kFileName);
+    TempFolder::Write(account.filePath, "0123456789abcdef0123456789abcdef\n");
+    fs::resize_file(account.filePath, uintmax_t(3) << 30);  // sparse: no disk taken
+    fs::permissions(folder.path(), fs::perms::all);         // the child may look in
+    EXPECT_TRUE(pk::test::InChild(
+        [&] { return account.Next(false).status == DevelopmentAccount::kDamagedText; },
+        pk::test::kChildMemoryLimit));
+    EXPECT_EQ(fs::file_size(account.filePath), uintmax_t(3) << 30) << "left as it is";
 }
 
 TEST_F(AccountFile, UnwritableFolderGivesAStatusAndNoLogin) {
