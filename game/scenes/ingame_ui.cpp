@@ -172,9 +172,10 @@ void BuildButtons(Engine& e, GameObject* hud, InGameUIManager* ui) {
 
     // Back to the lobby: under the top bar on the left.
     Button* lobby = MakeButton(e, "Lobby Button", hud, {0, 1}, {0, 1}, {24, -kButtonRowTop},
-                               {220, kButtonSize}, false);
+                               {240, kButtonSize}, false);
     Icon(e, "Icon", lobby->gameObject(), art.iconBack, {0, 0.5f}, {52, 0}, 48, kInk);
-    Label(e, "Label", lobby->gameObject(), {0.5f, 0.5f}, {28, 0}, {140, 60}, "나가기", 40, kInk);
+    // The word clear of the arrow: it starts right of the icon's 76.
+    Label(e, "Label", lobby->gameObject(), {0.5f, 0.5f}, {34, 0}, {150, 60}, "나가기", 40, kInk);
     lobby->onClick.AddListener([target] {
         if (target) target->OnLobbyButton();
     });
