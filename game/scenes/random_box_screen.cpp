@@ -161,8 +161,9 @@ Template RandomBoxScreenTemplate() {
 
             Text* name = Label(e, "Unit Name", canvas, {0.5f, 0.5f}, {0, -420}, {1000, 130}, "",
                                100, kGoldInk, TextAnchor::MiddleCenter, true);
+            // Also true of a spare copy of a unit already owned, unlike "new unit".
             Label(e, "Heading", name->gameObject(), {0.5f, 0.5f}, {0, 1130}, {1000, 110},
-                  "새로운 유닛!", 80, kInk, TextAnchor::MiddleCenter, true);
+                  "유닛 획득!", 80, kInk, TextAnchor::MiddleCenter, true);
             name->gameObject()->SetActive(false);
             reveal->unitNameText = name;
 

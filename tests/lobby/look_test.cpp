@@ -14,6 +14,7 @@
 #include "engine/ui/text.h"
 #include "game/battle/battle_time_controls.h"
 #include "game/battle/in_game_controller.h"
+#include "game/data/random_box_ui.h"
 #include "game/scenes/screen_preview.h"
 #include "tests/lobby/lobby_screen.h"
 #include "tests/lobby/screen_check.h"
@@ -134,7 +135,16 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
         Look(screen, shape, "quit_question");
         screen.Tap("Panels/Quit Question/Box/Stay Button");
 
+        // A box opened in the lobby, once its unit shows.
         std::string error;
+        ASSERT_TRUE(ShowScreenPreview(screen.engine(), "random-box:9", error)) << error;
+        screen.Frames(80);
+        Look(screen, shape, "random_box");
+        auto* reveal = screen.engine().FindObjectOfType<RandomBoxUI>();
+        ASSERT_NE(reveal, nullptr);
+        reveal->OnCloseButton();
+        screen.Frames(2);
+
         ASSERT_TRUE(ShowScreenPreview(screen.engine(), "test-purchase:crystal.100", error))
             << error;
         screen.Frames(2);
