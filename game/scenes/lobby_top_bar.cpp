@@ -95,7 +95,10 @@ void BuildTopBar(Engine& e, LobbyParts& parts) {
     name->AddComponent<RectMask>();
     ui->displayNameText =
         Label(e, "Text", name, Fill(), "", 40, kInk, TextAnchor::MiddleLeft, true);
-    ui->displayNameText->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 40;
+    auto* fit = ui->displayNameText->gameObject()->AddComponent<ShrinkToFit>();
+    fit->fontSize = 40;
+    // Nine Hangul syllables fit at this size even in the wide fallback face.
+    fit->minSize = 18;
     // The two amounts get the same width.
     ui->goldText = Amount(e, bar, "Gold", 0.26f, 0.55f, art.iconGold, kGoldInk);
     ui->crystalText = Amount(e, bar, "Crystal", 0.55f, 0.84f, art.iconCrystal, kCrystalInk);
