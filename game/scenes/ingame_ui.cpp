@@ -71,18 +71,6 @@ class FitRowToWidth : public Component {
     }
 };
 
-// A line's dark backing shows only while the line has something to say.
-class BackedWhileWritten : public Component {
-  public:
-    Ref<Text> text;
-    Ref<Image> backing;
-
-  protected:
-    void LateUpdate() override {
-        if (text && backing) backing->SetEnabled(!text->text.empty());
-    }
-};
-
 void ClickSound(Button* button, InGameUIManager* ui, int sound) {
     Ref<InGameUIManager> target = ui;
     button->onClick.AddListener([target, sound] {
@@ -462,11 +450,11 @@ void BuildWaveIndicator(Engine& e, GameObject* hud) {
     auto* waves = hud->AddComponent<WaveIndicator>();
     GameObject* line =
         Rect(e, "Next Wave", hud, {0.5f, 1}, {0.5f, 1}, {0, -kNextWaveTop}, {420, kNextWaveHeight});
-    line->AddComponent<BackedWhileWritten>()->backing =
+    line->AddComponent<BackingWhileText>()->backing =
         Picture(line, nullptr, Color::Hex(0x1a1022, 0.72f));
     waves->nextWaveText = Label(e, "Label", line, {0.5f, 0.5f}, {0, 0}, {400, kNextWaveHeight}, "",
                                 38, kInk, TextAnchor::MiddleCenter, true);
-    line->GetComponent<BackedWhileWritten>()->text = waves->nextWaveText;
+    line->GetComponent<BackingWhileText>()->text = waves->nextWaveText;
     GameObject* banner =
         Rect(e, "Wave Banner", hud, {0.5f, 1}, {0.5f, 0.5f}, {0, -kWaveBannerCentre}, {560, 120});
     Picture(banner, Art().panelDark, Color::Hex(0x2a2434, 0.9f));

@@ -75,6 +75,10 @@ int FittingFontSize(const Text& label, int fontSize, int minSize) {
 
 }  // namespace
 
+void BackingWhileText::LateUpdate() {
+    if (text && backing) backing->SetEnabled(!text->text.empty());
+}
+
 void ShrinkToFit::LateUpdate() {
     if (auto* label = GetComponent<Text>())
         label->fontSize = FittingFontSize(*label, fontSize, minSize);

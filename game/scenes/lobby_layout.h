@@ -4,6 +4,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -47,6 +48,16 @@ class FitWidth : public Component {
   public:
     float maxWidth = 0;
     float margin = 0;
+
+  protected:
+    void LateUpdate() override;
+};
+
+// Shows a line's backing only while the line has something to say.
+class BackingWhileText : public Component {
+  public:
+    Ref<Text> text;
+    Ref<Image> backing;
 
   protected:
     void LateUpdate() override;

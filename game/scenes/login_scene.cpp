@@ -99,18 +99,6 @@ void BuildWorld(Engine& e) {
     torch->intensity = 3.5f;
 }
 
-// Shows the status line's backing only while there is something to read on it.
-class ShowWhileText : public Component {
-  public:
-    Ref<Text> text;
-    Ref<Image> backing;
-
-  protected:
-    void LateUpdate() override {
-        if (text && backing) backing->SetEnabled(!text->text.empty());
-    }
-};
-
 // A rectangle across the parent's width (less a margin on each side), its top (edge 1),
 // middle (0.5) or bottom (0) at y from that line of the parent.
 GameObject* WideRect(Engine& e, const std::string& name, GameObject* parent, float edge, float y,
@@ -248,7 +236,7 @@ LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
     Picture(backing, art.panelDark, kNight);
     parts.statusText = Label(WideRect(e, "Status", footer, 1, -20, 130, 50), "", 40, kInk);
     parts.statusText->lineSpacing = 1.25f;
-    auto* shown = footer->AddComponent<ShowWhileText>();
+    auto* shown = footer->AddComponent<BackingWhileText>();
     shown->text = parts.statusText;
     shown->backing = backing->GetComponent<Image>();
     parts.statusText->wrap = true;
