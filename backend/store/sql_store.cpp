@@ -118,6 +118,15 @@ CurrencyResult ApplyAll(SqlConnection& c, std::string_view accountId,
     return result;
 }
 
+// ApplyAll inside a write transaction that rolls back when a change fails.
+CurrencyResult ApplyAllOrRollBack(SqlConnection& c, std::string_view accountId,
+                                  const std::vector<CurrencyChange>& changes,
+                                  std::string_view reason, int64_t maxBalance, int64_t now) {
+    CurrencyResult result = ApplyAll(c, accountId, changes, reason, maxBalance, now);
+    if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
+    return result;
+}
+
 // A write of several named rows of one owner (objects of an entity, statistics of an account)
 // as one statement: every row is inserted or replaced, or, when the owner would then hold more
 // than the limit, none. Rows are sorted by name so that two writes lock them in one order.
@@ -430,9 +439,7 @@ CurrencyResult SqlStore::ApplyCurrencyChanges(std::string_view accountId,
                                               int64_t now) {
     try {
         return Transact([&](SqlConnection& c) {
-            CurrencyResult result = ApplyAll(c, accountId, changes, reason, maxBalance, now);
-            if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
-            return result;
+            return ApplyAllOrRollBack(c, accountId, changes, reason, maxBalance, now);
         });
     } catch (const Abort<CurrencyResult>& abort) {
         return abort.result;
@@ -459,9 +466,7 @@ CurrencyResult SqlStore::ApplyPacedGrant(std::string_view accountId,
                     last.Empty() ? minGapSeconds : last.Int(0, 0) + minGapSeconds - now;
                 throw Abort<CurrencyResult>{tooSoon};
             }
-            CurrencyResult result = ApplyAll(c, accountId, changes, reason, maxBalance, now);
-            if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
-            return result;
+            return ApplyAllOrRollBack(c, accountId, changes, reason, maxBalance, now);
         });
     } catch (const Abort<CurrencyResult>& abort) {
         return abort.result;
@@ -494,8 +499,8 @@ CurrencyResult SqlStore::SubtractOnce(std::string_view accountId, std::string_vi
                 result.balances[S(currency)] = first.Int(0, 2);
                 return result;
             }
-            result = ApplyAll(c, accountId, {{S(currency), -amount}}, reason, INT64_MAX, now);
-            if (result.status != CurrencyResult::Status::Ok) throw Abort<CurrencyResult>{result};
+            result =
+                ApplyAllOrRollBack(c, accountId, {{S(currency), -amount}}, reason, INT64_MAX, now);
             c.Exec(
                 "UPDATE currency_requests SET balance = $3 WHERE account_id = $1 AND request_id = "
                 "$2",
