@@ -100,28 +100,20 @@ TEST_F(FrameRateLabel, StripSizedFromTheScreenWithTextThatFitsIt) {
 // Drawn at each screen shape the game is judged on: the text's pixels lie inside the strip,
 // none on the screen's top row (a line cut at the edge) and none below the strip.
 TEST(FrameRateLabelDrawn, ItsTextStaysInsideTheStripAtEachShape) {
-    struct Shape {
-        int w, h;
-    };
     testing::TempFolder folder;
-    for (Shape shape : {Shape{540, 960}, Shape{720, 1600}, Shape{1080, 1920}}) {
+    for (test::ScreenShape shape : test::kJudgedShapes) {
         SCOPED_TRACE(shape.h);
-        AppOptions options;
-        options.headless = true;
-        options.width = shape.w;
-        options.height = shape.h;
-        options.sound = false;
-        App app(options);
         std::string error;
-        ASSERT_TRUE(app.Open(&error)) << error;
+        std::unique_ptr<App> app = test::OpenHeadlessApp(shape.w, shape.h, &error);
+        ASSERT_TRUE(app) << error;
         Engine engine;
         LaunchOptions launch;
         launch.fps = true;
         AddDevelopmentAids(engine, launch);
         for (int i = 0; i < 30; ++i)
-            app.Frame(engine, 1.0f / 60);
+            app->Frame(engine, 1.0f / 60);
         std::string path = (folder.path() / ("fps_" + std::to_string(shape.h) + ".png")).string();
-        ASSERT_TRUE(app.SaveScreenshot(path, &error)) << error;
+        ASSERT_TRUE(app->SaveScreenshot(path, &error)) << error;
         test::Picture picture = test::LoadPng(path);
         ASSERT_EQ(picture.height, shape.h);
 

@@ -36,26 +36,19 @@ Rect ScreenRectOf(const Component* c) {
 
 TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
     const char* keep = std::getenv("PK_LOOK_DIR");
-    struct Shape {
-        int w, h;
-    };
-    for (Shape shape : {Shape{540, 960}, Shape{720, 1600}, Shape{1080, 1920}}) {
+    for (test::ScreenShape shape : test::kJudgedShapes) {
         for (Platform p : {Platform::Desktop, Platform::Android}) {
             std::string name = std::string(platform::PlatformName(p)) + "_" +
                                std::to_string(shape.w) + "x" + std::to_string(shape.h);
             SCOPED_TRACE(name);
-            AppOptions options;
-            options.headless = true;
-            options.width = shape.w;
-            options.height = shape.h;
-            App app(options);
             std::string error;
-            ASSERT_TRUE(app.Open(&error)) << error;
+            std::unique_ptr<App> app = test::OpenHeadlessApp(shape.w, shape.h, &error);
+            ASSERT_TRUE(app) << error;
             testing::LoginRun run(data, p);
             run.Open();
             // The longest status the screen can show.
             run.parts().statusText->text = DevelopmentAccount::kDamagedText;
-            app.Frame(run.engine(), 1.0f / 60);
+            app->Frame(run.engine(), 1.0f / 60);
 
             const Rect screen{0, 0, float(shape.w), float(shape.h)};
             LoginSceneParts& parts = run.parts();
@@ -77,7 +70,7 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
 
             std::string dir = keep ? keep : data.path().string();
             std::string shot = dir + "/login_" + name + ".png";
-            ASSERT_TRUE(app.SaveScreenshot(shot, &error)) << error;
+            ASSERT_TRUE(app->SaveScreenshot(shot, &error)) << error;
             // The gold of the title shows in the banner.
             test::Picture picture = test::LoadPng(shot);
             int gold = 0;
@@ -90,13 +83,13 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
             parts.statusText->text = LoginManager::kGoogleSignedInText;
             parts.displayNamePanel->SetActive(true);
             parts.inputField->SetText("용사님");
-            app.Frame(run.engine(), 1.0f / 60);
+            app->Frame(run.engine(), 1.0f / 60);
             Rect box = run.engine().Find("Box")->GetComponent<RectTransform>()->screenRect();
             EXPECT_TRUE(Inside(box, screen));
             for (const Component* c :
                  std::vector<const Component*>{parts.inputField, parts.confirmButton})
                 EXPECT_TRUE(Inside(ScreenRectOf(c), box)) << c->gameObject()->name;
-            ASSERT_TRUE(app.SaveScreenshot(dir + "/login_panel_" + name + ".png", &error));
+            ASSERT_TRUE(app->SaveScreenshot(dir + "/login_panel_" + name + ".png", &error));
             // The start control is covered: a tap there reaches the panel, not the start.
             GameObject* hit =
                 EventSystem::current()->RaycastUI(ScreenRectOf(parts.startButton).center());
@@ -108,9 +101,6 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
 // A label in a box exactly as wide as its text measures is drawn inside the box at every screen
 // shape, although a pixel font rounds its size to its grid differently at each scale.
 TEST(TextLook, ALabelThatFitsItsBoxIsDrawnInsideItAtEachShape) {
-    struct Shape {
-        int w, h;
-    };
     struct Line {
         const char* text;
         int fontSize;
@@ -122,16 +112,11 @@ TEST(TextLook, ALabelThatFitsItsBoxIsDrawnInsideItAtEachShape) {
                           {"이름을 정해 주세요", 66, true},
                           {"다음 웨이브 10초", 38, true}};
     testing::TempFolder folder;
-    for (Shape shape : {Shape{540, 960}, Shape{720, 1600}, Shape{1080, 1920}}) {
+    for (test::ScreenShape shape : test::kJudgedShapes) {
         SCOPED_TRACE(shape.h);
-        AppOptions options;
-        options.headless = true;
-        options.width = shape.w;
-        options.height = shape.h;
-        options.sound = false;
-        App app(options);
         std::string error;
-        ASSERT_TRUE(app.Open(&error)) << error;
+        std::unique_ptr<App> app = test::OpenHeadlessApp(shape.w, shape.h, &error);
+        ASSERT_TRUE(app) << error;
         Engine engine;
         GameObject* root = CreateCanvas(engine);
         auto* back = CreateUIObject(engine, "Back", root)->AddComponent<Image>();
@@ -163,10 +148,10 @@ TEST(TextLook, ALabelThatFitsItsBoxIsDrawnInsideItAtEachShape) {
                 for (Text* label : labels)
                     label->rectTransform()->sizeDelta.x =
                         Text::MeasureText(label->text, label->fontSize, 0, label->bold).x;
-            app.Frame(engine, 1.0f / 60);
-            app.Frame(engine, 1.0f / 60);
+            app->Frame(engine, 1.0f / 60);
+            app->Frame(engine, 1.0f / 60);
             std::string path = folder.Path("text_" + std::to_string(shape.h) + ".png");
-            ASSERT_TRUE(app.SaveScreenshot(path, &error)) << error;
+            ASSERT_TRUE(app->SaveScreenshot(path, &error)) << error;
             test::Picture picture = test::LoadPng(path);
             for (Text* label : labels) {
                 SCOPED_TRACE(label->text);

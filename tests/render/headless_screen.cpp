@@ -51,15 +51,21 @@ std::shared_ptr<const PixelImage> SolidImage(int w, int h, Rgba8 colour) {
     return std::make_shared<PixelImage>(w, h, colour);
 }
 
-void HeadlessScreen::SetUp() {
-    log::SetStderr(false);
+std::unique_ptr<App> OpenHeadlessApp(int width, int height, std::string* error) {
     AppOptions options;
     options.headless = true;
-    options.width = kWidth;
-    options.height = kHeight;
-    app = std::make_unique<App>(options);
+    options.width = width;
+    options.height = height;
+    auto app = std::make_unique<App>(options);
+    if (!app->Open(error)) return nullptr;
+    return app;
+}
+
+void HeadlessScreen::SetUp() {
+    log::SetStderr(false);
     std::string error;
-    ASSERT_TRUE(app->Open(&error)) << error;
+    app = OpenHeadlessApp(kWidth, kHeight, &error);
+    ASSERT_TRUE(app) << error;
     engine = std::make_unique<Engine>();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = (std::filesystem::temp_directory_path() /

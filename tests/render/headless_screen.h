@@ -39,6 +39,16 @@ bool Near(Rgba8 a, Rgba8 b, int tolerance = 2);
 
 std::shared_ptr<const PixelImage> SolidImage(int w, int h, Rgba8 colour);
 
+// The screen shapes the game's look is judged at.
+struct ScreenShape {
+    int w, h;
+};
+inline constexpr ScreenShape kJudgedShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}};
+
+// An App drawing off-screen at width x height; null, with the reason in error, when it cannot
+// open.
+std::unique_ptr<App> OpenHeadlessApp(int width, int height, std::string* error);
+
 class HeadlessScreen : public ::testing::Test {
   protected:
     static constexpr int kWidth = 270, kHeight = 480;
