@@ -146,7 +146,7 @@ class Career {
         r.deployed = player.deployed();
         r.clock = game->time;
         r.kills = game->killedEnemiesCount;
-        r.clear = !game->gameState && game->time >= InGameController::kClearTime;
+        r.clear = game->Cleared();
         GameOverPanel* panel = game->gameOver.get();
         if (!panel || game->gameState) return r;
         r.goldReward = panel->gold;

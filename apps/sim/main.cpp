@@ -112,8 +112,7 @@ BattleReport RunBattle(const SimOptions& o, uint64_t seed) {
         if (battle) {
             r.clock = battle->time;
             r.kills = battle->killedEnemiesCount;
-            r.clear =
-                r.started && !battle->gameState && battle->time >= InGameController::kClearTime;
+            r.clear = r.started && battle->Cleared();
             if (GameOverPanel* panel = battle->gameOver.get())
                 r.goldReward = panel->gold;
             else if (r.started && !battle->gameState)

@@ -48,11 +48,18 @@ uint64_t Renderer::Fingerprint(Engine& engine) {
 }
 
 bool Renderer::Changed(Engine& engine) {
-    return !drawnOnce_ || Fingerprint(engine) != lastDrawn_;
+    if (!drawnOnce_) return true;
+    uint64_t now = Fingerprint(engine);
+    if (now == lastDrawn_) return false;
+    // The draw that follows need not walk the frame again for it.
+    changed_ = now;
+    haveChanged_ = true;
+    return true;
 }
 
 void Renderer::Draw(Engine& engine) {
-    lastDrawn_ = Fingerprint(engine);
+    lastDrawn_ = haveChanged_ ? changed_ : Fingerprint(engine);
+    haveChanged_ = false;
     drawnOnce_ = true;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);

@@ -31,7 +31,7 @@ class Renderer {
     void Draw(Engine& engine);
     // Whether the engine's frame would show anything other than the frame last drawn, by a
     // fingerprint of every drawing call it would make (a light's flicker alone does not
-    // count). Draws nothing.
+    // count). Draws nothing. A true answer is for a Draw that follows at once.
     bool Changed(Engine& engine);
 
     // Writes what was last drawn to a PNG file, 24-bit RGB. False (error says why) when
@@ -49,6 +49,8 @@ class Renderer {
 
     SDL_Renderer* sdl_;
     uint64_t lastDrawn_ = 0;
+    uint64_t changed_ = 0;  // the fingerprint a true Changed found
+    bool haveChanged_ = false;
     bool drawnOnce_ = false;
     TextureCache textures_;
     TextRenderer text_;

@@ -47,6 +47,9 @@ class InGameController : public Component {
     Template enemyHPBar;            // scene-set
     int mapSize = 20;               // the field spans -mapSize..mapSize on both axes
 
+    // The battle has ended in a clear: it ran its whole clock.
+    bool Cleared() const { return !gameState && time >= kClearTime; }
+
     void GameStart();
     void Timer();
     void GameOver();

@@ -77,7 +77,7 @@ BattleOutcome PlayBattle(int stage, uint64_t seed, BattleRun run, float seconds,
         o.clock = battle->time;
         o.kills = battle->killedEnemiesCount;
         o.gold = battle->ingameGold;
-        o.clear = o.started && !battle->gameState && battle->time >= InGameController::kClearTime;
+        o.clear = o.started && battle->Cleared();
         if (GameOverPanel* panel = battle->gameOver.get()) o.goldReward = panel->gold;
     }
     o.deployed = player.deployed();

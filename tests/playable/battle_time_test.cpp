@@ -291,7 +291,7 @@ Played Play(int stage, uint64_t seed, int speed) {
             game->LevelUp();
         }
     }
-    out.clear = !game->gameState && game->time >= InGameController::kClearTime;
+    out.clear = game->Cleared();
     out.clock = game->time;
     out.reward = game->gameOver ? game->gameOver->gold : -1;
     out.finalField = Snapshot(b.engine(), *game);
