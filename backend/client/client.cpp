@@ -65,10 +65,12 @@ template <class Answer, class Request>
 void Client::Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
                   ErrorHandler onError, bool isLogin) {
     std::string body = ToJson(request).dump();
-    // Only these logins can be sent again to renew their session.
-    bool renewable = path == op::kLoginWithCustomId || path == op::kLoginWithDeviceId;
-    auto done = [this, isLogin, renewable, login = Login{std::string(path), body},
-                 onResult = std::move(onResult), onError = std::move(onError)](Reply reply) {
+    // Only these logins can be sent again to renew their session; other calls keep no copy.
+    std::optional<Login> renewal;
+    if (path == op::kLoginWithCustomId || path == op::kLoginWithDeviceId)
+        renewal = Login{std::string(path), body};
+    auto done = [this, isLogin, renewal = std::move(renewal), onResult = std::move(onResult),
+                 onError = std::move(onError)](Reply reply) {
         // On a transport thread: read the answer here, run the handler on the main thread.
         auto fail = [this, &onError](Error error) {
             Deliver([onError, error = std::move(error)] {
@@ -90,7 +92,7 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
                 if (isLogin) {
                     std::lock_guard lock(mutex_);
                     sessionToken_ = answer.sessionToken;
-                    renewal_ = renewable ? std::optional<Login>(login) : std::nullopt;
+                    renewal_ = renewal;
                 }
             }
             Deliver([onResult, answer = std::move(answer)] {
