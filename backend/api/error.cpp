@@ -89,6 +89,11 @@ ErrorCode ErrorCodeFromInt(int value) {
     return static_cast<ErrorCode>(value);
 }
 
+bool OutcomeUnknown(ErrorCode code) {
+    return code == ErrorCode::ConnectionFailed || code == ErrorCode::BadAnswer ||
+           code == ErrorCode::InternalError || code == ErrorCode::ServiceUnavailable;
+}
+
 Error Error::Make(ErrorCode code, std::string message) {
     return Error{code, ErrorName(code), std::move(message)};
 }

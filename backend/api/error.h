@@ -42,6 +42,10 @@ const char* ErrorName(ErrorCode code);
 int HttpStatusFor(ErrorCode code);
 // A code received as a number; unknown numbers are kept as they are.
 ErrorCode ErrorCodeFromInt(int value);
+// Whether a call failing with this code may have been done by the backend all the same (its
+// answer lost, or the backend not reached): worth asking again where asking twice cannot count
+// twice.
+bool OutcomeUnknown(ErrorCode code);
 
 struct Error {
     ErrorCode code = ErrorCode::InternalError;

@@ -15,6 +15,7 @@
 #include "engine/core/math.h"
 #include "game/data/data_json.h"
 #include "game/data/desktop_store.h"
+#include "game/data/refusal_text.h"
 #include "game/shell/floating_text.h"
 #include "game/shell/scene_loader.h"
 
@@ -411,11 +412,11 @@ void DataController::SaveNow() {
 
 void DataController::BuyGold(int crystal, int gold) {
     if (this->crystal < crystal) {
-        MakeFloatingText("보석이 부족합니다");
+        MakeFloatingText(kNotEnoughCrystalsText);
         return;
     }
     if (!backend) {
-        MakeFloatingText("오류가 발생하였습니다");
+        MakeFloatingText(kErrorOccurredText);
         return;
     }
     int price = crystal, bought = gold;
@@ -423,7 +424,7 @@ void DataController::BuyGold(int crystal, int gold) {
     auto error = [self](const backend::Error& e) {
         if (DataController* d = self.get()) {
             d->ErrorText(e);
-            d->MakeFloatingText("오류가 발생하였습니다");
+            d->MakeFloatingText(kErrorOccurredText);
         }
     };
     backend->GetInventory(
@@ -434,7 +435,7 @@ void DataController::BuyGold(int crystal, int gold) {
             auto it = answer.currencies.find(kCrystalCode);
             d->crystal = it == answer.currencies.end() ? 0 : int(it->second);
             if (it == answer.currencies.end() || it->second < price) {
-                d->MakeFloatingText("보석이 부족합니다");
+                d->MakeFloatingText(kNotEnoughCrystalsText);
                 return;
             }
             // One id per purchase, made here and sent again with every retry of it.
@@ -446,12 +447,6 @@ void DataController::BuyGold(int crystal, int gold) {
             });
         },
         error);
-}
-
-bool DataController::OutcomeUnknown(const backend::Error& e) {
-    using backend::ErrorCode;
-    return e.code == ErrorCode::ConnectionFailed || e.code == ErrorCode::BadAnswer ||
-           e.code == ErrorCode::InternalError || e.code == ErrorCode::ServiceUnavailable;
 }
 
 void DataController::PayCrystals(const std::string& requestId, int price,
@@ -470,8 +465,8 @@ void DataController::PayCrystals(const std::string& requestId, int price,
             DataController* d = self.get();
             if (!d) return;
             d->ErrorText(e);
-            if (!told) d->MakeFloatingText("오류가 발생하였습니다");
-            if (!OutcomeUnknown(e)) return;
+            if (!told) d->MakeFloatingText(kErrorOccurredText);
+            if (!backend::OutcomeUnknown(e.code)) return;
             d->Invoke("PayCrystals", kSaveDelay, [self, requestId, price, paid] {
                 if (DataController* d = self.get()) d->PayCrystals(requestId, price, paid, true);
             });

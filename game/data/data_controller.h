@@ -120,9 +120,6 @@ class DataController : public Component {
     // --- Lobby operations.
     // Pays `crystal` crystals (checked against the backend's balance) for `gold` gold.
     void BuyGold(int crystal, int gold);
-    // Whether a call's answer may have been lost after the backend did the work (or the backend
-    // was not reached): worth asking again, where asking twice cannot count twice.
-    static bool OutcomeUnknown(const backend::Error& error);
     // Subtracts price crystals under requestId (one per purchase) and, once the backend
     // confirms, lowers crystal and runs paid. An answer that may have been lost is asked for
     // again with the same id every kSaveDelay seconds, for as long as the backend cannot be

@@ -54,7 +54,7 @@ void IAPManager::RefreshIAPItems() {
             log::Error(error.Report());
             // Without the catalog the store never starts this run: read it again while the
             // backend cannot be reached.
-            if (self && !self->hasCatalog_ && DataController::OutcomeUnknown(error))
+            if (self && !self->hasCatalog_ && backend::OutcomeUnknown(error.code))
                 self->Invoke("RefreshIAPItems", DataController::kSaveDelay, [self] {
                     if (self) self->RefreshIAPItems();
                 });
@@ -216,7 +216,7 @@ void DataController::SendReward(int id) {
         [self, settle, firstTry](const backend::Error& error) {
             log::Info("AddReward " + error.Report());
             // A grant that did reach the backend is refused as too soon when asked again.
-            bool retry = OutcomeUnknown(error);
+            bool retry = backend::OutcomeUnknown(error.code);
             settle(retry);
             // A retry that fails again says nothing more.
             if (self && (firstTry || !retry)) self->MakeFloatingText(RefusalText(error.code));

@@ -6,13 +6,12 @@
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
 #include "game/data/random_box_ui.h"
+#include "game/data/refusal_text.h"
 
 namespace pk::game {
 
 namespace {
 
-constexpr const char* kNotEnoughGems = "보석이 부족합니다";
-constexpr const char* kErrorOccurred = "오류가 발생하였습니다";
 constexpr const char* kCurrency = "GD";
 
 bool HasStatRow(const DataController& data, int unitNumber) {
@@ -90,13 +89,13 @@ void DataController::OpenRandomBox(const StageEnemyTable& table) {
 
 void DataController::OpenRandomBox() {
     if (crystal < RandomBox::kPrice) {
-        MakeFloatingText(kNotEnoughGems);
+        MakeFloatingText(kNotEnoughCrystalsText);
         return;
     }
     // A box that could not be drawn is not sold.
     if (!randomBox || !RandomBox::AnyKindToDraw() || !backend) {
         log::Error("Random box: cannot be opened (no box, no unit kinds or no backend)");
-        MakeFloatingText(kErrorOccurred);
+        MakeFloatingText(kErrorOccurredText);
         return;
     }
     // The reveal belongs to the screen the box was bought on; paid later elsewhere (a battle,
@@ -105,7 +104,7 @@ void DataController::OpenRandomBox() {
     Ref<DataController> self = this;
     auto failed = [self](const backend::Error& error) {
         log::Info(error.Report());
-        if (self) self->MakeFloatingText(kErrorOccurred);
+        if (self) self->MakeFloatingText(kErrorOccurredText);
     };
     backend->GetInventory(
         {},
@@ -114,7 +113,7 @@ void DataController::OpenRandomBox() {
             auto gd = inventory.currencies.find(kCurrency);
             self->crystal = gd == inventory.currencies.end() ? 0 : int(gd->second);
             if (gd == inventory.currencies.end() || gd->second < RandomBox::kPrice) {
-                self->MakeFloatingText(kNotEnoughGems);
+                self->MakeFloatingText(kNotEnoughCrystalsText);
                 return;
             }
             self->PayCrystals(SecureRandomHex(16), RandomBox::kPrice, [self, scene] {
