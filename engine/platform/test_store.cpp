@@ -165,8 +165,7 @@ void TestStore::LoadPending() {
     std::ifstream in(options_.pendingPath, std::ios::binary);
     if (!in) return;
     std::string text((std::istreambuf_iterator<char>(in)), {});
-    Json list =
-        JsonNestingDepth(text) <= kMaxJsonDepth ? Json::parse(text, nullptr, false) : Json();
+    Json list = ParseWithinDepth<Json>(text);
     if (!list.is_array()) {
         // Kept aside rather than overwritten: it may hold purchases still to be credited.
         std::error_code error;

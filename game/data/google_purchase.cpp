@@ -8,12 +8,6 @@ namespace pk::game {
 
 namespace {
 
-// The text as JSON, or a discarded value when it is not JSON or nests too deep to read safely.
-nlohmann::json Parse(const std::string& text) {
-    if (JsonNestingDepth(text) > kMaxJsonDepth) return nlohmann::json::value_t::discarded;
-    return nlohmann::json::parse(text, nullptr, false);
-}
-
 // The string member `name` of an object, or nothing.
 std::optional<std::string> Member(const nlohmann::json& object, const char* name) {
     auto it = object.find(name);
@@ -24,7 +18,7 @@ std::optional<std::string> Member(const nlohmann::json& object, const char* name
 }  // namespace
 
 std::optional<PayloadData> PayloadData::FromJson(const std::string& text) {
-    nlohmann::json j = Parse(text);
+    nlohmann::json j = ParseWithinDepth<nlohmann::json>(text);
     if (!j.is_object()) return std::nullopt;
     auto json = Member(j, "json");
     auto signature = Member(j, "signature");
@@ -33,7 +27,7 @@ std::optional<PayloadData> PayloadData::FromJson(const std::string& text) {
 }
 
 std::optional<GooglePurchase> GooglePurchase::FromJson(const std::string& text) {
-    nlohmann::json j = Parse(text);
+    nlohmann::json j = ParseWithinDepth<nlohmann::json>(text);
     if (!j.is_object()) return std::nullopt;
     auto payload = Member(j, "Payload");
     if (!payload) return std::nullopt;
