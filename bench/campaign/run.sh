@@ -43,15 +43,15 @@ lasts = [s["stages"][-1]["firstClearBattle"] for s in summaries if len(s["stages
 hours = [s["playSeconds"] / 3600 for s in summaries]
 print(f"last stage first cleared after {min(lasts)}-{max(lasts)} battles (median {statistics.median(lasts)}),"
       f" {min(hours):.1f}-{max(hours):.1f} h of battle at 1x")
+# Each career's summary judges itself on three targets; the rising curve is judged on the mean.
+every = lambda check: all(s["curve"][check] for s in summaries)
 checks = {
-    "every career clears stage 0 in its first battle":
-        all(s["stages"] and s["stages"][0]["firstClearBattle"] == 1 for s in summaries),
+    "every career clears stage 0 in its first battle": every("firstStageInFirstBattle"),
     "each later stage needs more battles than the one before (mean)":
         all(means[k] > means[k - 1] for k in range(1, count)),
-    "no career goes 15 battles without a clear, a level-up or an upgrade":
-        all(s["longestStall"] < 15 for s in summaries),
+    "no career goes 15 battles without a clear, a level-up or an upgrade": every("noStallOf15"),
     "every career clears the last stage first after 40 to 150 battles":
-        len(lasts) == careers and all(40 <= b <= 150 for b in lasts),
+        every("lastStageWithin40To150"),
 }
 for name, ok in checks.items():
     print(f"{'ok  ' if ok else 'FAIL'} {name}")
