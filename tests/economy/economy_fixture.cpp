@@ -1,11 +1,6 @@
 #include "tests/economy/economy_fixture.h"
 
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -24,8 +19,7 @@
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/run_data.h"
 #include "game/shell/floating_text.h"
-
-extern char** environ;
+#include "tests/support/server_process.h"
 
 namespace pk::game::testing {
 
@@ -81,57 +75,23 @@ std::unique_ptr<backend::Client> TestBackend::MakeClient(MainThreadQueue& queue)
 }
 
 void TestBackend::StartServer() {
-    int out[2];
-    if (pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, (folder_ + "/server.log").c_str(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
-    // Only the settings this test gives, whatever the developer's shell holds.
-    std::vector<std::string> env = {
-        "PIXELKEEP_STORE_PUBLIC_KEY=" + StoreKeys().publicKeyBase64,
-        "PIXELKEEP_STARTING_BALANCES=GD=" + std::to_string(kStartingCrystals)};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PIXELKEEP_", 0) != 0) env.push_back(*e);
-    std::vector<std::string> args = {
-        PK_SERVER_BINARY, "--listen",
+    server_ = std::make_unique<pk::test::ServerProcess>(pk::test::ServerLaunch{
+        .database = DatabaseUrl(),
         // Started again, it comes back where its clients look for it.
-        url_.empty() ? "127.0.0.1:0" : url_.substr(std::string("http://").size()), "--db",
-        DatabaseUrl(), "--content", backend::FindContentDir(), "--quiet"};
-    std::vector<char*> argv, envp;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = posix_spawn(&pid, PK_SERVER_BINARY, &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(out[1]);
-    if (spawned != 0) {
-        close(out[0]);
-        return;
-    }
-    pid_ = pid;
-    // "pixelkeep-server: listening on http://127.0.0.1:PORT"
-    std::string line;
-    char c;
-    while (read(out[0], &c, 1) == 1 && c != '\n')
-        line.push_back(c);
-    close(out[0]);
-    auto at = line.find("http://");
-    ok_ = line.find("listening") != std::string::npos && at != std::string::npos;
-    if (ok_) url_ = line.substr(at);
+        .listen = url_.empty() ? "127.0.0.1:0" : url_.substr(std::string("http://").size()),
+        .env = {"PIXELKEEP_STORE_PUBLIC_KEY=" + StoreKeys().publicKeyBase64,
+                "PIXELKEEP_STARTING_BALANCES=GD=" + std::to_string(kStartingCrystals)},
+        .args = {"--content", backend::FindContentDir(), "--quiet"},
+        .logPath = folder_ + "/server.log"});
+    ok_ = server_->running();
+    if (ok_) url_ = server_->url();
 }
 
 void TestBackend::StopServer() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
+    if (!server_) return;
+    server_->Signal(SIGTERM);
+    server_->Wait(std::chrono::seconds(10));
+    server_.reset();
 }
 
 int64_t TestBackend::QueryInt(const std::string& sql) const {

@@ -17,6 +17,7 @@
 #include "game/data/data_controller.h"
 #include "tests/backend/backend_fixture.h"
 #include "tests/playable/play_fixture.h"
+#include "tests/support/server_process.h"
 
 namespace pk::game::testing {
 
@@ -53,7 +54,7 @@ class TestBackend {
     std::unique_ptr<backend::test::TestDatabase> postgres_;
     std::string folder_;
     std::string url_;
-    int pid_ = -1;
+    std::unique_ptr<pk::test::ServerProcess> server_;
     bool ok_ = false;
 };
 

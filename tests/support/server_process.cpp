@@ -13,7 +13,10 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <string_view>
 #include <thread>
+
+extern char** environ;
 
 namespace pk::test {
 
@@ -38,10 +41,12 @@ ServerProcess::ServerProcess(ServerLaunch launch) {
         dup2(out[1], STDOUT_FILENO);
         if (FILE* log = std::fopen(logPath_.c_str(), "a")) dup2(fileno(log), STDERR_FILENO);
         close(out[0]);
-        for (const char* name : {"PIXELKEEP_STORE_PUBLIC_KEY", "PIXELKEEP_STORE_PUBLIC_KEY_FILE",
-                                 "PIXELKEEP_GAMES_KEY", "PIXELKEEP_OPERATOR_KEY",
-                                 "PIXELKEEP_TITLE_ID", "PIXELKEEP_STARTING_BALANCES"})
-            unsetenv(name);
+        std::vector<std::string> settings;
+        for (char** e = environ; *e; ++e)
+            if (std::string_view(*e).rfind("PIXELKEEP_", 0) == 0)
+                settings.emplace_back(*e, std::string_view(*e).find('='));
+        for (const std::string& name : settings)
+            unsetenv(name.c_str());
         for (std::string& e : launch.env)
             putenv(e.data());
         std::vector<char*> argv;
