@@ -194,11 +194,7 @@ class Career {
         return done();
     }
 
-    bool InLobby() const {
-        SceneLoader* loader = SceneLoader::Instance();
-        return engine_->scenes.activeSceneName() == kLobbySceneName && loader &&
-               !loader->changing();
-    }
+    bool InLobby() const { return SceneLoader::Settled(*engine_, kLobbySceneName); }
 
     void WaitForSceneChange() {
         WaitUntil(

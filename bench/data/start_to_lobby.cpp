@@ -76,8 +76,7 @@ bool OneRun(pk::App& app, const std::string& server, const std::string& account,
     bool ok = FramesUntil(app, engine, [&] {
         bool lobby = engine.scenes.activeSceneName() == pk::game::kLobbySceneName;
         if (lobby && t.shown == 0) t.shown = Seconds(Clock::now() - pressed);
-        pk::game::SceneLoader* loader = pk::game::SceneLoader::Instance();
-        return lobby && loader && !loader->changing();
+        return pk::game::SceneLoader::Settled(engine, pk::game::kLobbySceneName);
     });
     t.revealed = Seconds(Clock::now() - pressed);
     return ok;

@@ -45,6 +45,11 @@ SceneLoader* SceneLoader::Instance() {
     return instance.get();
 }
 
+bool SceneLoader::Settled(Engine& engine, std::string_view scene) {
+    SceneLoader* loader = Instance();
+    return engine.scenes.activeSceneName() == scene && loader && !loader->changing();
+}
+
 SceneLoader* SceneLoader::Create() {
     Engine* engine = Engine::TryGet();
     const Template* t = Resources::Load(kResourceName);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -67,6 +68,8 @@ class SceneLoader : public Component {
 
     // Whether a change is under way (from an accepted LoadScene to the end of the fade-out).
     bool changing() const;
+    // Whether the engine shows `scene` with no change under way.
+    static bool Settled(Engine& engine, std::string_view scene);
     // The percentage now shown, 0..1.
     float shownProgress() const { return shown_; }
 

@@ -153,10 +153,7 @@ class GameRun {
         return o;
     }
 
-    bool InScene(const std::string& scene) {
-        SceneLoader* loader = SceneLoader::Instance();
-        return engine_->scenes.activeSceneName() == scene && loader && !loader->changing();
-    }
+    bool InScene(const std::string& scene) { return SceneLoader::Settled(*engine_, scene); }
 
   private:
     static AppOptions Options() {

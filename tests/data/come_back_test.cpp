@@ -48,11 +48,7 @@ class ComeBackTest : public ::testing::TestWithParam<std::string> {
             }))
             return false;
         start->Press();
-        return StepUntil([&] {
-            SceneLoader* loader = SceneLoader::Instance();
-            return engine_->scenes.activeSceneName() == kLobbySceneName && loader &&
-                   !loader->changing();
-        });
+        return StepUntil([&] { return SceneLoader::Settled(*engine_, kLobbySceneName); });
     }
     bool StepUntil(const std::function<bool()>& done) {
         auto end = std::chrono::steady_clock::now() + 30s;

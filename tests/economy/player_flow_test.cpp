@@ -65,10 +65,7 @@ class GameRun {
         Frames(1);
         return true;
     }
-    bool InLobby() {
-        SceneLoader* loader = engine->FindObjectOfType<SceneLoader>(true);
-        return engine->scenes.activeSceneName() == "Lobby" && loader && !loader->changing();
-    }
+    bool InLobby() { return SceneLoader::Settled(*engine, "Lobby"); }
     // Signs in; a fresh folder is asked for a name first.
     bool EnterLobby() {
         if (!Press("Start Button")) return false;
@@ -177,10 +174,7 @@ TEST(PlayerFlow, AClearedBattlePaysAndItsRewardRevealLeadsBackToTheLobby) {
         copies += 1 + size_t(entry.second[2]);
 
     data.StartButton(0);
-    ASSERT_TRUE(game.Until([&] {
-        SceneLoader* loader = game.engine->FindObjectOfType<SceneLoader>(true);
-        return game.engine->scenes.activeSceneName() == "InGame" && loader && !loader->changing();
-    }));
+    ASSERT_TRUE(game.Until([&] { return SceneLoader::Settled(*game.engine, "InGame"); }));
     InGameController& battle = *InGameController::Instance;
     battle.time = 600;
     battle.GameOver();

@@ -60,10 +60,7 @@ class GameStart {
         auto* manager = engine->FindObjectOfType<LoginManager>();
         return manager ? manager->displayNamePanel.get() : nullptr;
     }
-    bool InLobby() {
-        SceneLoader* loader = engine->FindObjectOfType<SceneLoader>(true);
-        return engine->scenes.activeSceneName() == "Lobby" && loader && !loader->changing();
-    }
+    bool InLobby() { return SceneLoader::Settled(*engine, "Lobby"); }
 
     std::unique_ptr<Engine> engine;
     std::unique_ptr<FingerDriver> fingers;
