@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
     app.add_option("--idle-seconds", options.idleSeconds,
                    "a keep-alive connection with no request begun is closed after this")
         ->check(CLI::Range(1, 3600));
+    app.add_option("--web", options.webRoot,
+                   "serve this built page folder beside the API, on the same origin")
+        ->check(CLI::ExistingDirectory);
     app.add_flag("--share-port", options.sharePort,
                  "let other servers listen on the same port (each takes part of the connections)");
     CLI11_PARSE(app, argc, argv);

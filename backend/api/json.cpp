@@ -243,6 +243,21 @@ void CheckText(std::string_view what, std::string_view value, size_t minChars, s
     }
 }
 
+std::string PrintableText(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        auto u = static_cast<unsigned char>(c);
+        if (u > 0x20 && u < 0x7f && u != '%') {
+            out.push_back(c);
+        } else {
+            out += {'%', kHex[u >> 4], kHex[u & 15]};
+        }
+    }
+    return out;
+}
+
 void CheckCurrencyCode(std::string_view what, std::string_view code) {
     bool ok = !code.empty() && code.size() <= 8;
     for (char c : code)

@@ -47,6 +47,9 @@ bool HasControlCharacter(std::string_view utf8);
 // Valid UTF-8, no control characters, minChars..maxChars code points; else ApiError naming
 // `what`.
 void CheckText(std::string_view what, std::string_view value, size_t minChars, size_t maxChars);
+// The bytes with everything but printable ASCII as %XX (a '%' too), for messages and log lines
+// that repeat what a client sent: never invalid UTF-8, never a control character.
+std::string PrintableText(std::string_view bytes);
 // One to eight characters A-Z and 0-9.
 void CheckCurrencyCode(std::string_view what, std::string_view code);
 

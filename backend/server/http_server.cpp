@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "backend/api/operations.h"
+#include "backend/server/web_files.h"
 
 namespace pk::backend {
 
@@ -35,6 +36,10 @@ constexpr int kNetworkThreads = 2;
 // client sees the answer instead of a reset.
 constexpr size_t kDrainBytes = 4 * 1024 * 1024;
 constexpr auto kDrainTime = std::chrono::seconds(2);
+
+bool StartsWith(std::string_view s, std::string_view start) {
+    return s.substr(0, start.size()) == start;
+}
 
 bool IsOperationPath(std::string_view path) {
     std::string_view rest;
@@ -64,9 +69,16 @@ bool IsJsonType(std::string_view type) {
     return beast::iequals(beast::string_view(type.data(), type.size()), kJson);
 }
 
+// Paths the API answers itself; with a page folder every other GET is a file of it.
+bool IsApiPath(std::string_view path) {
+    return StartsWith(path, "/v1/") || StartsWith(path, "/admin/") || path == op::kHealth;
+}
+
 std::string ErrorBody(ErrorCode code, const std::string& message) {
     return Dispatcher::ErrorReply(Error::Make(code, message)).body;
 }
+
+constexpr const char* kWebConfigPath = "/web-config.json";
 
 }  // namespace
 
@@ -79,7 +91,9 @@ struct HttpServer::Impl {
           log(std::move(l)),
           health(std::move(h)),
           acceptor(asio::make_strand(io)),
-          workers(static_cast<size_t>(options.threads < 1 ? 1 : options.threads)) {}
+          workers(static_cast<size_t>(options.threads < 1 ? 1 : options.threads)) {
+        if (!options.webRoot.empty()) web = std::make_unique<WebFiles>(options.webRoot);
+    }
 
     void Accept();
     void Refuse(tcp::socket socket);
@@ -91,6 +105,7 @@ struct HttpServer::Impl {
     ServerOptions options;
     Log log;
     std::function<void()> health;
+    std::unique_ptr<WebFiles> web;  // the page folder, when one is served
 
     // Before io: connections still waiting when io goes unregister themselves as it is
     // destroyed.
@@ -151,8 +166,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         parser_->body_limit(server_.options.maxBodyBytes);
         if (buffer_.size() > 0) return ReadRequest();  // the next request came along already
         stream_.expires_after(std::chrono::seconds(server_.options.idleSeconds));
+        waiting_ = true;
         stream_.async_read_some(buffer_.prepare(4096),
                                 [self = shared_from_this()](beast::error_code ec, size_t n) {
+                                    self->waiting_ = false;
                                     if (ec) return self->Close();
                                     self->buffer_.commit(n);
                                     self->ReadRequest();
@@ -237,17 +254,16 @@ class Connection : public std::enable_shared_from_this<Connection> {
         keepAlive_ = request.keep_alive();
         // The answer is worked out on a request thread: it may wait on the database. The
         // guard keeps Run going meanwhile, although no socket is waited on.
-        asio::post(server_.workers,
-                   [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
-                       try {
-                           self->Answer();
-                       } catch (...) {
-                           // Out of memory, mostly; the dispatcher catches the rest.
-                           self->status_ = 500;
-                           self->body_ = ErrorBody(ErrorCode::InternalError, "internal error");
-                       }
-                       asio::post(self->stream_.get_executor(), [self] { self->Write(); });
-                   });
+        asio::post(
+            server_.workers, [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
+                try {
+                    self->Answer();
+                } catch (...) {
+                    // Out of memory, mostly; the dispatcher catches the rest.
+                    self->SetAnswer(500, ErrorBody(ErrorCode::InternalError, "internal error"));
+                }
+                asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+            });
     }
 
     // On a request thread.
@@ -255,47 +271,67 @@ class Connection : public std::enable_shared_from_this<Connection> {
         const auto& request = parser_->get();
         std::string_view target(request.target().data(), request.target().size());
         std::string path(target.substr(0, target.find('?')));
-        method_ = std::string(request.method_string());
-        path_ = path;
+        method_ = PrintableText(std::string(request.method_string()));
+        path_ = PrintableText(path);
         bool operation = IsOperationPath(path);
         bool health = path == op::kHealth;
+        bool webFile = server_.web && !IsApiPath(path);
         auto header = [&](std::string_view name) {
             auto it = request.find(beast::string_view(name.data(), name.size()));
             return it == request.end() ? std::string_view()
                                        : std::string_view(it->value().data(), it->value().size());
         };
+        requestBytes_ = request.body().size();
         if ((operation && request.method() != http::verb::post) ||
-            (health && request.method() != http::verb::get)) {
+            ((health || webFile) && request.method() != http::verb::get)) {
             allow_ = operation ? "POST" : "GET";
-            status_ = 405;
-            body_ = ErrorBody(ErrorCode::UnknownOperation,
-                              "there is no operation " + method_ + " " + path + "; use " + allow_);
-        } else if (operation && !IsJsonType(header("Content-Type"))) {
-            status_ = 415;
-            body_ = ErrorBody(ErrorCode::InvalidParameters,
-                              "the body must be JSON, sent with Content-Type: application/json");
-        } else if (operation) {
+            return SetAnswer(
+                405, ErrorBody(ErrorCode::UnknownOperation, "there is no operation " + method_ +
+                                                                " " + path_ + "; use " + allow_));
+        }
+        if (operation && !IsJsonType(header("Content-Type"))) {
+            return SetAnswer(415, ErrorBody(ErrorCode::InvalidParameters,
+                                            "the body must be JSON, sent with Content-Type: "
+                                            "application/json"));
+        }
+        if (operation) {
             Reply reply =
                 server_.dispatcher.Handle(path, header(op::kSessionHeader),
                                           header(op::kOperatorHeader), request.body(), address_);
-            status_ = reply.status;
-            body_ = std::move(reply.body);
-        } else if (health) {
+            return SetAnswer(reply.status, std::move(reply.body));
+        }
+        if (health) {
             try {
                 server_.health();
-                status_ = 200;
-                body_ = R"({"status":"ok"})";
+                return SetAnswer(200, R"({"status":"ok"})");
             } catch (const std::exception& e) {
                 if (server_.log) server_.log(std::string("health check failed: ") + e.what());
-                status_ = 503;
-                body_ = R"({"status":"unavailable"})";
+                return SetAnswer(503, R"({"status":"unavailable"})");
             }
-        } else {
-            status_ = 404;
-            body_ = ErrorBody(ErrorCode::UnknownOperation,
-                              "there is no operation " + method_ + " " + path);
         }
-        requestBytes_ = request.body().size();
+        if (webFile) return AnswerWebFile(path);
+        SetAnswer(404, ErrorBody(ErrorCode::UnknownOperation,
+                                 "there is no operation " + method_ + " " + path_));
+    }
+
+    // A GET outside the API with a page folder served: the page's own files.
+    void AnswerWebFile(const std::string& path) {
+        // Tells the page it is served by a game server, which it then plays on.
+        if (path == kWebConfigPath) return SetAnswer(200, R"({"server":true})");
+        auto file = server_.web->Find(path);
+        if (!file) {
+            return SetAnswer(404,
+                             ErrorBody(ErrorCode::UnknownOperation, "there is no file " + path_));
+        }
+        answerType_ = file->type;
+        answer_ = std::move(file->bytes);
+        status_ = 200;
+    }
+
+    void SetAnswer(int status, std::string body) {
+        status_ = status;
+        answerType_ = kJson;
+        answer_ = std::make_shared<const std::string>(std::move(body));
     }
 
     void Write() {
@@ -306,7 +342,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             server_.log(method_ + " " + path_ + " " + std::to_string(status_) + " " +
                         std::to_string(requestBytes_) + "B");
         }
-        Send(status_, std::move(body_), keep, false);
+        Send(keep, false);
     }
 
     // An answer to a request that could not be read: the connection closes after it.
@@ -321,26 +357,39 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (server_.options.logRequests && server_.log) {
             server_.log("refused a request: " + std::to_string(status) + " " + message);
         }
-        Send(status, ErrorBody(code, message), false, true);
+        SetAnswer(status, ErrorBody(code, message));
+        Send(false, true);
     }
 
-    void Send(int status, std::string body, bool keepAlive, bool drain) {
-        auto response = std::make_shared<http::response<http::string_body>>(
-            static_cast<http::status>(status), 11);
-        response->set(http::field::content_type, kJson);
-        if (status == 405) response->set(http::field::allow, std::exchange(allow_, {}));
+    // Sends the answer made (status_, answerType_, answer_); the bytes are shared with the page
+    // folder's kept files, never copied.
+    void Send(bool keepAlive, bool drain) {
+        using Body = http::span_body<const char>;
+        auto bytes = std::move(answer_);
+        auto response =
+            std::make_shared<http::response<Body>>(static_cast<http::status>(status_), 11);
+        response->set(http::field::content_type, std::exchange(answerType_, {}));
+        if (status_ == 405) response->set(http::field::allow, std::exchange(allow_, {}));
+        if (server_.web) {
+            // The page runs with cross-origin isolation, which every answer of its origin
+            // must allow.
+            response->set("Cross-Origin-Opener-Policy", "same-origin");
+            response->set("Cross-Origin-Embedder-Policy", "require-corp");
+            response->set("X-Content-Type-Options", "nosniff");
+            response->set(http::field::cache_control, "no-cache");
+        }
         response->keep_alive(keepAlive);
-        response->body() = std::move(body);
+        response->body() = Body::value_type(bytes->data(), bytes->size());
         response->prepare_payload();
         stream_.expires_after(std::chrono::seconds(server_.options.requestSeconds));
-        http::async_write(
-            stream_, *response,
-            [self = shared_from_this(), response, keepAlive, drain](beast::error_code ec, size_t) {
-                if (ec) return self->Close();
-                if (keepAlive) return self->WaitForRequest();
-                if (drain) return self->Drain();
-                self->Close();
-            });
+        http::async_write(stream_, *response,
+                          [self = shared_from_this(), response, bytes, keepAlive, drain](
+                              beast::error_code ec, size_t) {
+                              if (ec) return self->Close();
+                              if (keepAlive) return self->WaitForRequest();
+                              if (drain) return self->Drain();
+                              self->Close();
+                          });
     }
 
     // Reads and drops what the client still sends, briefly, then closes.
@@ -376,7 +425,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool keepAlive_ = false;
     size_t drained_ = 0;
     // The answer being made, handed from the request thread to the network thread.
-    std::string method_, path_, body_;
+    std::string method_, path_;  // printable, for the log and messages
+    std::string answerType_;
+    std::shared_ptr<const std::string> answer_;
     std::string allow_;  // the methods a 405 names
     int status_ = 0;
     size_t requestBytes_ = 0;

@@ -42,6 +42,10 @@ struct ServerOptions {
     // Lets several servers listen on one port (SO_REUSEPORT), each taking a share of the new
     // connections. Off, a port already in use is an error at start.
     bool sharePort = false;
+    // A built page folder to serve beside the API: GET /web-config.json tells the page it
+    // plays on this server, and every other GET outside the API is a file of the folder.
+    // Empty: none.
+    std::string webRoot;
 };
 
 class HttpServer {

@@ -57,23 +57,25 @@ Dispatcher::Dispatcher(Service& service, ErrorLog logError, size_t maxBodyBytes)
 }
 
 Reply Dispatcher::ErrorReply(const Error& error) {
-    return Reply{HttpStatusFor(error.code), ToJson(error).dump()};
+    // A message that repeats client bytes must not make the answer fail to be written.
+    return Reply{HttpStatusFor(error.code),
+                 ToJson(error).dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
 Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
                          std::string_view operatorKey, std::string_view body,
                          std::string_view clientAddress) const {
-    auto route = routes_.find(std::string(path));
-    if (route == routes_.end()) {
-        return ErrorReply(
-            Error::Make(ErrorCode::UnknownOperation, "there is no operation " + std::string(path)));
-    }
-    if (body.size() > maxBodyBytes_) {
-        return ErrorReply(
-            Error::Make(ErrorCode::RequestTooLarge,
-                        "the request is larger than " + std::to_string(maxBodyBytes_) + " bytes"));
-    }
     try {
+        auto route = routes_.find(std::string(path));
+        if (route == routes_.end()) {
+            return ErrorReply(Error::Make(ErrorCode::UnknownOperation,
+                                          "there is no operation " + PrintableText(path)));
+        }
+        if (body.size() > maxBodyBytes_) {
+            return ErrorReply(Error::Make(
+                ErrorCode::RequestTooLarge,
+                "the request is larger than " + std::to_string(maxBodyBytes_) + " bytes"));
+        }
         return Reply{200, route->second(sessionToken, operatorKey, body, clientAddress).dump()};
     } catch (const ApiError& e) {
         return ErrorReply(e.ToError());

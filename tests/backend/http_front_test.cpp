@@ -271,5 +271,59 @@ TEST_P(HttpFrontTest, StopEndsPromptlyWithSlowClientsAndAnswersRequestsUnderWay)
     EXPECT_EQ(read.body["objects"]["PlayerData"]["gold"], 1) << "the answered write is kept";
 }
 
+TEST_P(HttpFrontTest, StopClosesIdleConnectionsAtOnceAndEndsThoseUnderWayAfterTheirAnswer) {
+    LoginAnswer a = Login("pooled");
+    // Keep-alive connections that have been used and now wait, as a client's pool holds them.
+    std::vector<std::unique_ptr<RawConnection>> pooled;
+    for (int i = 0; i < 5; ++i) {
+        pooled.push_back(std::make_unique<RawConnection>(port_));
+        pooled.back()->Send(Health());
+        ASSERT_NE(pooled.back()->ReadUntilClosed(0.3).find("200 OK"), std::string::npos);
+    }
+    // A request under way: its body has not all arrived when the stop comes.
+    const std::string body = Json::object().dump();
+    RawConnection underWay(port_);
+    underWay.Send(
+        "POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
+        std::string(op::kSessionHeader) + ": " + a.sessionToken +
+        "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 1));
+    std::this_thread::sleep_for(100ms);
+    std::thread stopper([&] { StopBackend(); });
+    // Closed while the stop still waits for the request under way (its grace is 3 s).
+    for (auto& c : pooled)
+        EXPECT_TRUE(c->ClosedWithin(2)) << "an idle connection is closed at once";
+    underWay.Send(body.substr(1));
+    std::string answer = underWay.ReadUntilClosed(5);
+    stopper.join();
+    EXPECT_EQ(answer.substr(0, 15), "HTTP/1.1 200 OK") << answer;
+    EXPECT_NE(answer.find("Connection: close\r\n"), std::string::npos) << answer;
+    EXPECT_NE(answer.find("\"currencies\""), std::string::npos) << answer;
+}
+
+TEST_P(HttpFrontTest, PathsThatAreNotUtf8GetA404ThatNamesThemEscaped) {
+    struct Case {
+        std::string request;
+        const char* named;  // as the answer's message names it
+    };
+    const Case cases[] = {
+        {"GET /heal\xbdh HTTP/1.1\r\n", "/heal%BDh"},
+        {"GET /v1\xff HTTP/1.1\r\n", "/v1%FF"},
+        {"POST /v1/Get\xc3Inventory HTTP/1.1\r\nContent-Type: application/json\r\n",
+         "/v1/Get%C3Inventory"},
+        {"GET /admin/\xe2\x82 HTTP/1.1\r\n", "/admin/%E2%82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        RawConnection raw(port_);
+        raw.Send(c.request + "Host: x\r\nConnection: close\r\nContent-Length: 2\r\n\r\n{}");
+        std::string reply = raw.ReadUntilClosed(5);
+        ASSERT_EQ(reply.substr(0, 12), "HTTP/1.1 404") << reply;
+        Json body = Json::parse(reply.substr(reply.find("\r\n\r\n") + 4), nullptr, false);
+        ASSERT_TRUE(body.is_object()) << reply;
+        EXPECT_EQ(body["code"], static_cast<int>(ErrorCode::UnknownOperation));
+        EXPECT_NE(body["message"].get<std::string>().find(c.named), std::string::npos) << reply;
+    }
+}
+
 }  // namespace
 }  // namespace pk::backend::test

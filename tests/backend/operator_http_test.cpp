@@ -192,6 +192,10 @@ TEST_P(HttpEdgeTest, UnknownOperationsAndHealth) {
     EXPECT_EQ(get->status, 405) << "operations are POST only";
     EXPECT_EQ(get->get_header_value("Allow"), "POST");
     EXPECT_EQ(Json::parse(get->body, nullptr, false).value("code", 0), 1008);
+    // Without a page folder there is no page, and a page elsewhere plays embedded.
+    auto config = client.Get("/web-config.json");
+    ASSERT_TRUE(config);
+    EXPECT_EQ(config->status, 404);
 }
 
 // --- Content files

@@ -100,6 +100,20 @@ TEST_P(ServerProcessTest, StartsWarnsAboutMissingKeysAndStopsOnSigterm) {
     EXPECT_EQ(log.find(a.sessionToken), std::string::npos) << "the log must not hold a token";
 }
 
+TEST_P(ServerProcessTest, ABytePathThatIsNotUtf8IsLoggedEscaped) {
+    ServerProcess server(db_->url(), {});
+    ASSERT_GT(server.port(), 0) << server.Log();
+    RawConnection raw(server.port());
+    raw.Send("GET /heal\xbdh\xff HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(raw.ReadUntilClosed(10).substr(0, 12), "HTTP/1.1 404");
+    server.Signal(SIGTERM);
+    server.Wait(20s);
+    std::string log = server.Log();
+    EXPECT_NE(log.find("GET /heal%BDh%FF 404"), std::string::npos) << log;
+    EXPECT_EQ(log.find('\xbd'), std::string::npos) << "raw bytes in the log";
+    EXPECT_EQ(log.find('\xff'), std::string::npos);
+}
+
 TEST_P(ServerProcessTest, SigkillDuringWritesLosesNoAcknowledgedWrite) {
     constexpr int kWriters = 8;
     constexpr int kAckedBeforeKill = 6;
