@@ -145,6 +145,41 @@ bool App::Open(std::string* error) {
     return true;
 }
 
+bool App::Resize(int width, int height, std::string* error) {
+    if (width <= 0 || height <= 0) {
+        if (error) *error = "the screen size must be positive";
+        return false;
+    }
+    if (window_) {
+        SDL_SetWindowSize(window_, width, height);
+        UpdateSize();
+        redraw_ = true;
+        return true;
+    }
+    if (!surface_) {
+        if (error) *error = "no screen is open";
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    if (!sdl) {
+        if (error) *error = std::string("cannot make the off-screen surface: ") + SDL_GetError();
+        if (surface) SDL_FreeSurface(surface);
+        return false;
+    }
+    // The textures and fonts belong to the old renderer: they go with it.
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+    surface_ = surface;
+    sdl_ = sdl;
+    renderer_ = std::make_unique<Renderer>(sdl_, options_.fontPath, options_.boldFontPath);
+    lastFrameDrawn_ = false;
+    UpdateSize();
+    return true;
+}
+
 bool App::soundOpen() const {
     return audio_ && audio_->isOpen();
 }

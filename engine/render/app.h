@@ -60,6 +60,10 @@ class App {
     // One frame with this frame time. False once the window was closed or Quit called.
     bool Frame(Engine& engine, float dt, const std::function<void(int)>& afterDraw = {});
     void Quit() { quit_ = true; }
+    // A window is asked for the new size (the size follows its event); an off-screen surface
+    // is made again at that size, as a rotated or resized screen would be. Every canvas and
+    // camera takes the new size at the next frame. False when nothing can draw at that size.
+    bool Resize(int width, int height, std::string* error = nullptr);
 
     // Writes the frame last drawn (call it from afterDraw when windowed) as a 24-bit PNG.
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr);

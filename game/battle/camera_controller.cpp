@@ -35,9 +35,17 @@ void CameraController::MoveBy(Vec2 worldDelta) {
     self->SetPosition(self->position() + worldDelta);
 }
 
+void CameraController::FollowScreenShape() {
+    Vec2 screen = ScreenPixels();
+    if (screen == clampedFor_) return;
+    MoveLimit();
+    clampedFor_ = screen;
+}
+
 void CameraController::LateUpdate() {
     InGameController* game = InGameController::Instance.get();
     Camera* cam = Camera::main();
+    if (cam && inGameCamera) FollowScreenShape();
     // A paused battle can still be looked over.
     if (!game || !(game->gameState || game->isPaused) || !cam || !inGameCamera) return;
 

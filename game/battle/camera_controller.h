@@ -56,12 +56,16 @@ class CameraController : public Component {
     void LateUpdate() override;
 
   private:
+    // The view is held over the field for the screen's shape from the first frame, and again
+    // when the shape changes (a resized window, a turned phone), before the frame is drawn.
+    void FollowScreenShape();
     void Forget();
     void Pan(Vec2 finger);
     void Pinch(Vec2 a, Vec2 b);
     void WheelZoom(Vec2 cursor, float amount);
     void MoveBy(Vec2 worldDelta);
     Vec2 ScreenPixels() const;
+    Vec2 clampedFor_;  // the screen size the view was last held for
 };
 
 }  // namespace pk::game

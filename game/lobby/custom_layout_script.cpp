@@ -6,8 +6,17 @@ namespace pk::game {
 
 void CustomLayoutScript::Start() {
     layoutGroup = GetComponent<GridLayoutGroup>();
+    Fit();
+}
+
+void CustomLayoutScript::LateUpdate() {
+    if (canvasRect && canvasRect->rect().width != fittedWidth_) Fit();
+}
+
+void CustomLayoutScript::Fit() {
     if (!layoutGroup || !canvasRect) return;
-    widthSize = (canvasRect->rect().width - 80) / 54;
+    fittedWidth_ = canvasRect->rect().width;
+    widthSize = (fittedWidth_ - 80) / 54;
     int pad = int(3 * widthSize);
     layoutGroup->padding = {pad, pad, pad, pad};
     layoutGroup->cellSize = {14 * widthSize, kCellHeight};

@@ -1,5 +1,6 @@
 #pragma once
-// Sizes the grid on its object once, before its first frame, in units of the canvas width:
+// Sizes the grid on its object before its first frame, and again whenever the canvas width
+// changes (a resized window, a turned phone), in units of the canvas width:
 // (canvas width − 80) / 54. Two paddings of 3, three cells of 14 and two gaps of 2.5 take 53
 // of the 54 units, so three cells fit in a row as wide as the canvas less 80; the cells are a
 // fixed 533 high.
@@ -21,6 +22,11 @@ class CustomLayoutScript : public Component {
 
   protected:
     void Start() override;
+    void LateUpdate() override;
+
+  private:
+    void Fit();
+    float fittedWidth_ = -1;
 };
 
 }  // namespace pk::game

@@ -18,8 +18,14 @@ void DynamicGrid::Awake() {
     grid = GetComponent<GridLayoutGroup>();
 }
 
+void DynamicGrid::LateUpdate() {
+    if (fit_ && canvas && canvas->rect().width != fit_->canvasWidth)
+        SetDynamicGrid(fit_->cnt, fit_->minColsInARow, fit_->maxRow);
+}
+
 void DynamicGrid::SetDynamicGrid(int cnt, int minColsInARow, int maxRow) {
     if (!parent || !grid) return;
+    fit_ = Fit{cnt, minColsInARow, maxRow, canvas ? canvas->rect().width : 0};
     originWidth = (canvas ? AnchorRelativeWidth(*canvas) : 0) - kCanvasMargin;
     originHeight = parent->sizeDelta.y;
 

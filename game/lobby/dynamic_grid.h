@@ -2,7 +2,10 @@
 // Fits a number of cells into its grid's rectangle: rows from a minimum column count, held to
 // a row limit, then as many columns as the cells need. The cells fill the grid's rectangle but
 // never get wider than the canvas less 200 allows, nor taller than the grid's own
-// anchor-relative height allows.
+// anchor-relative height allows. The last fit is made again whenever the canvas width
+// changes (a resized window, a turned phone).
+#include <optional>
+
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/ui/grid_layout_group.h"
@@ -24,6 +27,14 @@ class DynamicGrid : public Component {
 
   protected:
     void Awake() override;
+    void LateUpdate() override;
+
+  private:
+    struct Fit {
+        int cnt, minColsInARow, maxRow;
+        float canvasWidth;
+    };
+    std::optional<Fit> fit_;
 };
 
 // The anchor-relative width of a rectangle; a root canvas counts with its full width.

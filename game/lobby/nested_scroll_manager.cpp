@@ -6,13 +6,16 @@
 
 namespace pk::game {
 
-void NestedScrollManager::Start() {
+void NestedScrollManager::FitWidth() {
     widthSize = canvasRect ? canvasRect->rect().width : 0;
     for (auto& page : childrenTransform)
         if (page) page->sizeDelta = {widthSize, kPageHeightDelta};
     if (tabRect) tabRect->sizeDelta = {0.4f * widthSize, 0};
     if (tabSlideArea) tabSlideArea->SetOffsetMax({-0.4f * widthSize, 0});
+}
 
+void NestedScrollManager::Start() {
+    FitWidth();
     distance = 0.5f;
     for (int i = 0; i < SIZE; ++i)
         pos[i] = distance * i;
@@ -42,6 +45,10 @@ float NestedScrollManager::SetPos() {
 }
 
 void NestedScrollManager::Update() {
+    if (canvasRect && canvasRect->rect().width != widthSize) {
+        FitWidth();
+        LineUpTabs();
+    }
     if (!scrollbar) return;
     if (tabSlider) tabSlider->SetValue(scrollbar->value());
 

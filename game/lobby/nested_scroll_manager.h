@@ -66,6 +66,9 @@ class NestedScrollManager : public Component,
     void Update() override;
 
   private:
+    // Pages and tabs sized from the canvas width; again whenever that width changes (a resized
+    // window, a turned phone).
+    void FitWidth();
     void LineUpTabs();
     bool PagingLocked() const;
 

@@ -35,8 +35,15 @@ void UnitMenu::Start() {
         if (selectedButton[j]) selectedButton[j]->interactable = false;
     }
     rect = GetComponent<RectTransform>();
-    widthSize = (canvasRect ? canvasRect->rect().width : 0) / kLayoutUnits;
+    FitGrids();
+    SetSelectedUnit();
+    SetHaveUnit();
+    started_ = true;
+}
 
+void UnitMenu::FitGrids() {
+    fittedWidth_ = canvasRect ? canvasRect->rect().width : 0;
+    widthSize = fittedWidth_ / kLayoutUnits;
     for (GridLayoutGroup* grid : {SelectedGridLayout.get(), HaveGridLayout.get()}) {
         if (!grid) continue;
         int side = int(3 * widthSize), topBottom = int(5 * widthSize);
@@ -44,9 +51,12 @@ void UnitMenu::Start() {
         grid->cellSize = {14 * widthSize, 20 * widthSize};
         grid->spacing = {3 * widthSize, 3 * widthSize};
     }
-    SetSelectedUnit();
-    SetHaveUnit();
-    started_ = true;
+}
+
+void UnitMenu::LateUpdate() {
+    if (!started_ || !canvasRect || canvasRect->rect().width == fittedWidth_) return;
+    FitGrids();
+    SetHeight();
 }
 
 void UnitMenu::OnEnable() {

@@ -78,10 +78,15 @@ class UnitMenu : public Component {
     // Shown again (the random box's reveal hides the lobby while it shows): the lists are
     // rebuilt, so that a unit just won is in them.
     void OnEnable() override;
+    // A new canvas width (a resized window, a turned phone): the grids are fitted again.
+    void LateUpdate() override;
 
   private:
     void SetLocks(bool selecting);
+    // The grids in units of the canvas width, and the page's height for them.
+    void FitGrids();
     bool started_ = false;
+    float fittedWidth_ = -1;
 };
 
 }  // namespace pk::game

@@ -74,6 +74,12 @@ void LobbyScreen::Frames(int count) {
         app_.Frame(engine_, kFrame);
 }
 
+void LobbyScreen::Resize(int width, int height) {
+    std::string error;
+    ASSERT_TRUE(app_.Resize(width, height, &error)) << error;
+    Frames(1);
+}
+
 bool LobbyScreen::FramesUntil(const std::function<bool()>& done, double seconds) {
     auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {

@@ -39,6 +39,8 @@ class LobbyScreen {
     ScrollScript& page(int i);
 
     void Frames(int count);
+    // The screen takes a new size (a resized window, a turned phone); one frame follows.
+    void Resize(int width, int height);
     // Frames until done() holds or `seconds` of wall-clock time have passed (backend answers
     // come from worker threads); whether it held.
     bool FramesUntil(const std::function<bool()>& done, double seconds = 10);

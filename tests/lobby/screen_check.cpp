@@ -1,11 +1,14 @@
 #include "tests/lobby/screen_check.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/grid_layout_group.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text.h"
 
@@ -154,6 +157,60 @@ std::vector<std::string> LookFaults(Engine& engine, Vec2 screenSize) {
         }
     }
     return faults;
+}
+
+namespace {
+
+void Collect(GameObject* o, const std::string& path, UiLayout& out) {
+    if (!o->activeInHierarchy()) return;
+    if (auto* rt = o->GetComponent<RectTransform>()) {
+        PlacedUi p{rt->screenRect()};
+        if (auto* text = o->GetComponent<Text>()) p.fontSize = text->fontSize;
+        if (auto* grid = o->GetComponent<GridLayoutGroup>()) p.cell = grid->cellSize;
+        out[path] = p;
+    }
+    int i = 0;
+    for (GameObject* child : o->children())
+        Collect(child, path + "/" + std::to_string(i++) + ":" + child->name, out);
+}
+
+std::string Describe(const PlacedUi& p) {
+    std::ostringstream s;
+    s << p.rect.x << "," << p.rect.y << " " << p.rect.width << "x" << p.rect.height;
+    if (p.fontSize) s << " font " << p.fontSize;
+    if (p.cell.x || p.cell.y) s << " cell " << p.cell.x << "x" << p.cell.y;
+    return s.str();
+}
+
+bool Same(const PlacedUi& a, const PlacedUi& b) {
+    auto near = [](float x, float y) { return std::fabs(x - y) <= 1.0f; };
+    return near(a.rect.x, b.rect.x) && near(a.rect.y, b.rect.y) &&
+           near(a.rect.width, b.rect.width) && near(a.rect.height, b.rect.height) &&
+           a.fontSize == b.fontSize && near(a.cell.x, b.cell.x) && near(a.cell.y, b.cell.y);
+}
+
+}  // namespace
+
+UiLayout TakeUiLayout(Engine& engine) {
+    UiLayout out;
+    int i = 0;
+    for (Canvas* canvas : Canvas::ActiveCanvases(engine))
+        Collect(canvas->gameObject(), std::to_string(i++) + ":" + canvas->gameObject()->name, out);
+    return out;
+}
+
+std::vector<std::string> LayoutDifferences(const UiLayout& want, const UiLayout& got, int limit) {
+    std::vector<std::string> lines;
+    for (const auto& [path, placed] : want) {
+        if (int(lines.size()) >= limit) break;
+        auto it = got.find(path);
+        if (it == got.end())
+            lines.push_back(path + " is not shown");
+        else if (!Same(it->second, placed))
+            lines.push_back(path + " at " + Describe(it->second) + ", expected at " +
+                            Describe(placed));
+    }
+    return lines;
 }
 
 }  // namespace pk::game::testing

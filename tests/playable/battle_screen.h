@@ -1,7 +1,7 @@
 #pragma once
-// The real battle scene on a headless screen of 540×960, for tests that play it with injected
-// touches: frames drawn as the window would draw them (so every canvas knows the screen), fast
-// frames for the long stretches, finger presses, drags and screenshots into a folder the test
+// The real battle scene on a headless screen (540×960 unless asked), for tests that play it with
+// injected touches: frames drawn as the window would draw them (so every canvas knows the screen),
+// fast frames for the long stretches, finger presses, drags and screenshots into a folder the test
 // prints.
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +30,9 @@ constexpr float kFrame = 1.0f / 60;
 
 class Battle {
   public:
-    explicit Battle(int stage = 0, uint64_t seed = 11)
-        : app_(Options()), engine_(EngineConfig{seed, ""}) {
+    explicit Battle(int stage = 0, uint64_t seed = 11, int width = PlayField::kWidth,
+                    int height = PlayField::kHeight)
+        : app_(Options(width, height)), engine_(EngineConfig{seed, ""}) {
         // Screenshots go to a throwaway folder, or to PIXELKEEP_TEST_SHOTS to be looked at.
         const char* keep = std::getenv("PIXELKEEP_TEST_SHOTS");
         dataDir_ = fs::temp_directory_path() / ("pixelkeep-e2e-" + std::to_string(::getpid()));
@@ -70,6 +71,11 @@ class Battle {
     void FastFrames(int count) {
         for (int i = 0; i < count; ++i)
             engine_.Step(kFrame);
+    }
+    // The screen takes a new size (a resized window, a turned phone) before the next frame.
+    void Resize(int width, int height) {
+        std::string error;
+        EXPECT_TRUE(app_.Resize(width, height, &error)) << error;
     }
     void Press(int finger, Vec2 p) {
         engine_.input.PressFinger(finger, p);
@@ -120,12 +126,12 @@ class Battle {
     }
 
   private:
-    static AppOptions Options() {
+    static AppOptions Options(int width, int height) {
         AppOptions o;
         o.headless = true;
         o.sound = false;
-        o.width = PlayField::kWidth;
-        o.height = PlayField::kHeight;
+        o.width = width;
+        o.height = height;
         return o;
     }
 
