@@ -92,6 +92,9 @@ void EventSystem::Process() {
     for (Canvas* c : Canvas::ActiveCanvases(e))
         if (!c->laidOut()) c->Layout();
 
+    for (auto& [id, p] : pointers_)
+        EndLostDrag(p);
+
     const Input& input = e.input;
     for (auto it = pointers_.begin(); it != pointers_.end();) {
         if (!input.FindTouch(it->first)) {
@@ -134,8 +137,10 @@ void EventSystem::Press(Pointer& p) {
     d.pressPosition = d.position;
     d.delta = {};
     d.dragging = false;
+    d.cancelled = false;
     d.eligibleForClick = true;
     d.useDragThreshold = true;
+    p.dragReceivers.clear();
 
     GameObject* selectable = FindHandler<ISelectHandler>(over);
     if (selectable != selected_.get()) SetSelectedObject(selectable);
@@ -159,6 +164,11 @@ void EventSystem::Move(Pointer& p) {
     if (!d.dragging) {
         float moved = (d.position - d.pressPosition).SqrLength();
         if (d.useDragThreshold && moved < pixelDragThreshold * pixelDragThreshold) return;
+        p.dragReceivers.clear();
+        for (const auto& c : drag->components())
+            if (!c->destroyPending() && c->isActiveAndEnabled() &&
+                dynamic_cast<IEndDragHandler*>(c.get()))
+                p.dragReceivers.push_back(Ref<Component>(c.get()));
         Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(d); });
         d.dragging = true;
         d.eligibleForClick = false;
@@ -175,6 +185,7 @@ void EventSystem::Move(Pointer& p) {
 
 void EventSystem::Release(Pointer& p, bool cancelled) {
     PointerEventData& d = p.data;
+    d.cancelled = cancelled;
     GameObject* over = cancelled ? nullptr : d.pointerCurrentRaycast.get();
     GameObject* press = d.pointerPress.get();
     if (press) Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
@@ -191,6 +202,66 @@ void EventSystem::Release(Pointer& p, bool cancelled) {
     d.pointerDrag = nullptr;
     d.dragging = false;
     d.eligibleForClick = false;
+    p.dragReceivers.clear();
+}
+
+void EventSystem::EndLostDrag(Pointer& p) {
+    PointerEventData& d = p.data;
+    if (!d.dragging) return;
+    GameObject* drag = d.pointerDrag.get();
+    bool lost = !drag || drag->destroyPending() || !drag->activeInHierarchy();
+    for (const Ref<Component>& r : p.dragReceivers) {
+        Component* c = r.get();
+        lost = lost || !c || c->destroyPending() || !c->isActiveAndEnabled();
+    }
+    if (!lost) return;
+    // A press on the dragged object itself goes with it: no click on a later release.
+    if (d.pointerPress.get() == drag) {
+        d.pointerPress = nullptr;
+        d.rawPointerPress = nullptr;
+    }
+    EndDrag(p);
+}
+
+// Told to every component that took the drag, even one hidden by now: its own state must not
+// stay in the middle of a drag.
+void EventSystem::EndDrag(Pointer& p) {
+    PointerEventData& d = p.data;
+    d.cancelled = true;
+    std::vector<Ref<Component>> receivers = std::move(p.dragReceivers);
+    p.dragReceivers.clear();
+    d.pointerDrag = nullptr;
+    d.dragging = false;
+    d.eligibleForClick = false;
+    for (const Ref<Component>& r : receivers) {
+        Component* c = r.get();
+        if (!c || c->destroyPending()) continue;
+        if (auto* h = dynamic_cast<IEndDragHandler*>(c)) h->OnEndDrag(d);
+    }
+}
+
+void EventSystem::CancelPointersOutside(const GameObject* keep) {
+    auto inside = [keep](const GameObject* o) {
+        return keep && o && (o == keep || o->IsChildOf(keep));
+    };
+    for (auto& [id, p] : pointers_) {
+        PointerEventData& d = p.data;
+        GameObject* press = d.pointerPress.get();
+        GameObject* drag = d.pointerDrag.get();
+        if (press && !inside(press)) {
+            d.cancelled = true;
+            d.pointerPress = nullptr;
+            d.rawPointerPress = nullptr;
+            d.eligibleForClick = false;
+            Execute<IPointerUpHandler>(press, [&](IPointerUpHandler& h) { h.OnPointerUp(d); });
+        }
+        if (drag && !inside(drag)) {
+            if (d.dragging)
+                EndDrag(p);
+            else
+                d.pointerDrag = nullptr;
+        }
+    }
 }
 
 void EventSystem::UpdateHover(Pointer& p, GameObject* over) {

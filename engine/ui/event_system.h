@@ -17,6 +17,9 @@
 // Enter and exit follow the object under each finger. Fingers that vanish without a release
 // are cancelled: release and end drag, no click, no drop. The mouse wheel scrolls the nearest
 // IScrollHandler under the cursor.
+// A drag ends, cancelled, as soon as its object is hidden, disabled or destroyed: the
+// components that got its begin drag get its end drag even while hidden, so that none of
+// them waits for an end that would never come. The finger then does nothing until lifted.
 #include <map>
 #include <vector>
 
@@ -47,6 +50,10 @@ class EventSystem : public Component {
 
     // One frame of event processing (its pre-update system calls it).
     void Process();
+    // Calls off every press and drag under way outside `keep` and its children (a modal panel
+    // opening over them): release and end drag marked cancelled, no click, no drop. Those
+    // fingers do nothing more until lifted.
+    void CancelPointersOutside(const GameObject* keep);
 
   protected:
     void Awake() override;
@@ -56,11 +63,15 @@ class EventSystem : public Component {
   private:
     struct Pointer {
         PointerEventData data;
-        std::vector<Ref<GameObject>> hovered;  // entered objects, innermost first
+        std::vector<Ref<GameObject>> hovered;       // entered objects, innermost first
+        std::vector<Ref<Component>> dragReceivers;  // the components that got begin drag
     };
     void Press(Pointer& p);
     void Move(Pointer& p);
     void Release(Pointer& p, bool cancelled);
+    // Ends the drag at once when its object or a component that took it is gone.
+    void EndLostDrag(Pointer& p);
+    void EndDrag(Pointer& p);
     void UpdateHover(Pointer& p, GameObject* over);
     void Scroll();
 

@@ -23,6 +23,9 @@ struct PointerEventData {
 
     bool dragging = false;
     bool eligibleForClick = false;  // false once a drag has begun
+    // The gesture was called off (its finger vanished, its object went away, a modal panel
+    // opened over it): its release and end drag must not act as a finished gesture would.
+    bool cancelled = false;
     // Set false in OnInitializePotentialDrag to begin dragging at once (sliders).
     bool useDragThreshold = true;
 };

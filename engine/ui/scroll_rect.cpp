@@ -146,20 +146,23 @@ void ScrollRect::SetContentAnchoredPosition(Vec2 position) {
 }
 
 void ScrollRect::OnInitializePotentialDrag(PointerEventData&) {
-    velocity_ = {};
+    if (!dragging_) velocity_ = {};
 }
 
 void ScrollRect::OnBeginDrag(PointerEventData& e) {
     RectTransform* view = viewRect();
     if (!isActiveAndEnabled() || !content || !view) return;
+    if (dragging_ && e.pointerId != dragPointer_) return;
     pointerStartLocal_ = view->ScreenToLocal(e.position);
     contentStartPosition_ = content->anchoredPosition;
     dragging_ = true;
+    dragPointer_ = e.pointerId;
 }
 
 void ScrollRect::OnDrag(PointerEventData& e) {
     RectTransform* view = viewRect();
-    if (!dragging_ || !isActiveAndEnabled() || !content || !view) return;
+    if (!dragging_ || e.pointerId != dragPointer_ || !isActiveAndEnabled() || !content || !view)
+        return;
     Vec2 position = contentStartPosition_ + (view->ScreenToLocal(e.position) - pointerStartLocal_);
     Vec2 offset = CalculateOffset(position - content->anchoredPosition);
     position += offset;
@@ -171,8 +174,8 @@ void ScrollRect::OnDrag(PointerEventData& e) {
     SetContentAnchoredPosition(position);
 }
 
-void ScrollRect::OnEndDrag(PointerEventData&) {
-    dragging_ = false;
+void ScrollRect::OnEndDrag(PointerEventData& e) {
+    if (e.pointerId == dragPointer_) dragging_ = false;
 }
 
 void ScrollRect::OnScroll(PointerEventData& e) {

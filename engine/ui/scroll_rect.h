@@ -10,6 +10,8 @@
 // bars show it and their size the visible share; when code or a player changes a bar's value
 // the view follows it at the end of the frame.
 //
+// One finger drags the view at a time: the first to begin owns the gesture until it ends, and
+// other fingers' drag events are ignored meanwhile.
 // The drag handlers are public and virtual: a derived view can take over a gesture and hand
 // it to another view by calling that view's handlers with the same event.
 // Movement runs after every frame's updates, on unscaled time.
@@ -89,6 +91,7 @@ class ScrollRect : public UIBehaviour,
 
     Vec2 velocity_;
     bool dragging_ = false;
+    int dragPointer_ = 0;  // the finger that owns the drag while dragging_
     Vec2 pointerStartLocal_;
     Vec2 contentStartPosition_;
     Vec2 prevPosition_;

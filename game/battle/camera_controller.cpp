@@ -8,6 +8,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/scene/camera.h"
+#include "engine/ui/modal_panel.h"
 #include "game/battle/in_game_controller.h"
 
 namespace pk::game {
@@ -51,10 +52,11 @@ void CameraController::LateUpdate() {
 
     const Input& input = engine().input;
     int count = input.touchCount();
-    if (count == 0 || isUIClicked()) {
+    // Nothing under a panel that takes the screen (the pause menu) moves the view.
+    if (count == 0 || isUIClicked() || ModalPanel::AnyShown(engine())) {
         Forget();
         // The wheel needs no finger down; it still waits while a card is held.
-        if (!isUIClicked() && input.wheelDelta() != 0)
+        if (!isUIClicked() && !ModalPanel::AnyShown(engine()) && input.wheelDelta() != 0)
             WheelZoom(input.wheelPosition(), input.wheelDelta());
         return;
     }

@@ -78,7 +78,9 @@ void DragUI::OnPointerDown(PointerEventData& e) {
 }
 
 void DragUI::OnBeginDrag(PointerEventData&) {}
-void DragUI::OnEndDrag(PointerEventData&) {}
+void DragUI::OnEndDrag(PointerEventData& e) {
+    if (e.cancelled) GoHome();
+}
 void DragUI::OnDrop(PointerEventData&) {}
 
 void DragUI::OnDrag(PointerEventData& e) {
@@ -90,8 +92,20 @@ void DragUI::OnDrag(PointerEventData& e) {
     isField = rect->anchoredPosition.y > kFieldLine;
 }
 
-void DragUI::OnPointerUp(PointerEventData&) {
-    Release();
+// A press called off (a panel opened over the battle, the finger vanished) places nothing and
+// says nothing: the card just goes home.
+void DragUI::OnPointerUp(PointerEventData& e) {
+    if (e.cancelled)
+        GoHome();
+    else
+        Release();
+}
+
+void DragUI::GoHome() {
+    CameraController::heldCards.erase(heldBy_);
+    heldBy_ = -1;
+    isField = false;
+    if (rect) rect->anchoredPosition = {0, 0};
 }
 
 Vec2 DragUI::DropPoint() const {

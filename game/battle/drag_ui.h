@@ -73,6 +73,7 @@ class DragUI : public Component,
 
     void DrawUnit();
     void Release();
+    void GoHome();
     bool OverInterface() const;
 };
 

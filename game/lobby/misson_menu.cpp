@@ -1,5 +1,7 @@
 #include "game/lobby/misson_menu.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 
@@ -12,11 +14,19 @@ namespace pk::game {
 
 int MissonMenu::TopStage() {
     DataController* data = DataController::Instance.get();
-    return data ? std::atoi(data->StageProgress.Key.c_str()) : 0;
+    if (!data) return 0;
+    const std::string& key = data->StageProgress.Key;
+    int top = 0;
+    if (std::from_chars(key.data(), key.data() + key.size(), top).ec != std::errc()) top = 0;
+    return std::clamp(top, 0, int(data->StageInfo.size()));
+}
+
+int MissonMenu::StoredStage() const {
+    return std::clamp(engine().prefs.GetInt(kStageKey, 0), 0, TopStage());
 }
 
 void MissonMenu::OnEnable() {
-    SetMissonMenu(engine().prefs.GetInt(kStageKey, 0));
+    SetMissonMenu(StoredStage());
 }
 
 void MissonMenu::SetMissonMenu(int s) {
@@ -24,7 +34,7 @@ void MissonMenu::SetMissonMenu(int s) {
     Prefs& prefs = engine().prefs;
     if (s < 0) {
         if (data) data->MakeFloatingText("오픈 예정입니다");
-        s = prefs.GetInt(kStageKey, 0);
+        s = StoredStage();
     }
     int top = TopStage();
     if (top < s) s = top;

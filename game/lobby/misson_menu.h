@@ -36,7 +36,11 @@ class MissonMenu : public Component {
     void OnEnable() override;
 
   private:
+    // The highest unlocked stage and the stored stage, both read from outside (the player's
+    // data, the preference file) and held to what the stage tables can show: from 0 to one
+    // past the last table (every stage cleared).
     static int TopStage();
+    int StoredStage() const;
 };
 
 }  // namespace pk::game

@@ -74,6 +74,15 @@ void NestedScrollManager::Update() {
     }
 }
 
+// Hidden in the middle of a drag (a panel over every canvas): shown again, the view eases to
+// the page nearest the bar rather than wait for the end of a drag that went elsewhere.
+void NestedScrollManager::OnDisable() {
+    if (!isDrag && dragFinger_ < 0) return;
+    isDrag = false;
+    dragFinger_ = -1;
+    targetPos = SetPos();
+}
+
 // Each tab button gets its width, the selected one 0.4 canvas widths and the others 0.3, and
 // they stand side by side from the left edge.
 void NestedScrollManager::LineUpTabs() {
@@ -96,12 +105,15 @@ bool NestedScrollManager::PagingLocked() const {
     return view && !view->horizontal;
 }
 
-void NestedScrollManager::OnBeginDrag(PointerEventData&) {
+void NestedScrollManager::OnBeginDrag(PointerEventData& e) {
+    if (dragFinger_ >= 0 && dragFinger_ != e.pointerId) return;
     curPos = SetPos();
 }
 
 void NestedScrollManager::OnDrag(PointerEventData& e) {
     if (PagingLocked()) return;
+    if (dragFinger_ >= 0 && dragFinger_ != e.pointerId) return;
+    dragFinger_ = e.pointerId;
     isDrag = true;
     if (e.delta.x != 0) {
         lastDragDx_ = e.delta.x;
@@ -110,11 +122,14 @@ void NestedScrollManager::OnDrag(PointerEventData& e) {
 }
 
 void NestedScrollManager::OnEndDrag(PointerEventData& e) {
+    if (dragFinger_ >= 0 && dragFinger_ != e.pointerId) return;
+    dragFinger_ = -1;
     isDrag = false;
     if (PagingLocked()) return;
     targetPos = SetPos();
 
-    if (targetPos == curPos) {
+    // A drag called off (its page hidden, a panel over it) lands where it is, without a flick.
+    if (targetPos == curPos && !e.cancelled) {
         float dx = e.delta.x;
         if (dx == 0 && lastDragFrame_ >= engine().time.frameCount - 1) dx = lastDragDx_;
         if (dx > kFlickPixels && curPos - distance >= 0) {

@@ -6,7 +6,8 @@
 // Without a drag the scroll bar eases toward the selected page by 0.35 of the remaining way
 // every frame; tab icons ease by 0.25. Both are shares per frame, not per second, as the
 // game's hand-written animations are. A drag ends on the page under the bar when it went past
-// half a page, else a last movement of more than 8 pixels turns one page (a flick).
+// half a page, else a last movement of more than 8 pixels turns one page (a flick). One finger
+// drags the pages at a time; a drag under way ends when the view is hidden.
 #include <array>
 
 #include "engine/core/component.h"
@@ -64,6 +65,7 @@ class NestedScrollManager : public Component,
   protected:
     void Start() override;
     void Update() override;
+    void OnDisable() override;
 
   private:
     // Pages and tabs sized from the canvas width; again whenever that width changes (a resized
@@ -76,6 +78,7 @@ class NestedScrollManager : public Component,
     // so the flick is the movement of the frame just before the release.
     float lastDragDx_ = 0;
     int lastDragFrame_ = -10;
+    int dragFinger_ = -1;  // the finger dragging the pages, -1 when none
 };
 
 }  // namespace pk::game

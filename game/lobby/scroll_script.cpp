@@ -16,18 +16,21 @@ void ScrollScript::Start() {
 }
 
 void ScrollScript::OnBeginDrag(PointerEventData& e) {
-    forParent = std::fabs(e.delta.x) > std::fabs(e.delta.y);
-    if (forParent && NM && parentScrollRect) {
+    bool sideways = std::fabs(e.delta.x) > std::fabs(e.delta.y);
+    if (sideways && NM && parentScrollRect) {
+        // One finger pages at a time; another sideways finger meanwhile does nothing.
+        if (forParent) return;
+        forParent = true;
+        parentFinger_ = e.pointerId;
         NM->curPos = NM->SetPos();
         parentScrollRect->OnBeginDrag(e);
         return;
     }
-    forParent = false;
     ScrollRect::OnBeginDrag(e);
 }
 
 void ScrollScript::OnDrag(PointerEventData& e) {
-    if (!forParent) {
+    if (!HandedOver(e)) {
         ScrollRect::OnDrag(e);
         return;
     }
@@ -36,13 +39,24 @@ void ScrollScript::OnDrag(PointerEventData& e) {
 }
 
 void ScrollScript::OnEndDrag(PointerEventData& e) {
-    if (!forParent) {
+    if (!HandedOver(e)) {
         ScrollRect::OnEndDrag(e);
         return;
     }
+    forParent = false;
     if (NM) NM->OnEndDrag(e);
     if (parentScrollRect) parentScrollRect->OnEndDrag(e);
-    forParent = false;
+}
+
+void ScrollScript::OnDisable() {
+    ScrollRect::OnDisable();
+    // The paged view must not stay in the middle of a gesture this page was handing it.
+    if (forParent) {
+        PointerEventData end;
+        end.pointerId = parentFinger_;
+        end.cancelled = true;
+        OnEndDrag(end);
+    }
 }
 
 }  // namespace pk::game

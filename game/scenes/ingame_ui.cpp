@@ -12,6 +12,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/grid_layout_group.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -257,6 +258,7 @@ void BuildTimeControls(Engine& e, GameObject* hud, GameObject* canvas, InGameUIM
     // The menu covers the field, so a press on it never reaches the battle.
     GameObject* menu = Stretch(e, "Pause Menu", canvas);
     Picture(menu, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
+    menu->AddComponent<ModalPanel>();
     GameObject* box = Rect(e, "Box", menu, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {760, 620});
     Picture(box, Art().panel, Color::Hex(0x464058), true);
     Label(e, "Title", box, {0.5f, 1}, {0, -100}, {700, 120}, "일시정지", 90, kGoldInk,
@@ -356,6 +358,7 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
     if (parts.camera) panel->cam = parts.camera->GetComponent<Camera>();
 
     Picture(Stretch(e, "Dim", root), nullptr, Color::Hex(0x0c0a12, 0.72f), true);
+    root->AddComponent<ModalPanel>();
     GameObject* box = Rect(e, "Box", root, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 40}, {920, 1340});
     Picture(box, art.panel, Color::Hex(0x464058), true);
     // On a screen narrower than 9:16 the box narrows; its contents keep to its middle 800.

@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/content/art.h"
@@ -95,6 +96,7 @@ Button* MakeButton(Engine& e, const std::string& name, GameObject* parent, const
 GameObject* Overlay(Engine& e, const std::string& name, GameObject* canvas) {
     GameObject* o = Box(e, name, canvas, Fill());
     game::Picture(o, nullptr, kDim, true);
+    o->AddComponent<ModalPanel>();
     o->SetActive(false);
     return o;
 }

@@ -14,6 +14,7 @@
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/content/art.h"
@@ -144,6 +145,7 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     const GameArt& art = Art();
     GameObject* root = Stretch(e, "Display Name Panel", canvas);
     Picture(root, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
+    root->AddComponent<ModalPanel>();
     GameObject* box = WideRect(e, "Box", root, 0.5f, 80, 640, 60);
     Picture(box, art.panel, Color::Hex(0x464058), true);
     GameObject* caption = WideRect(e, "Caption", box, 1, -65, 90, 40);

@@ -8,6 +8,7 @@
 #include "engine/scene/sprite_renderer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/text.h"
 #include "game/content/art.h"
 #include "game/content/sprite_loop.h"
@@ -154,6 +155,7 @@ Template RandomBoxScreenTemplate() {
             GameObject* canvas = CreateCanvas(e, "Random Box Canvas");
             canvas->SetParent(root, false);
             canvas->GetComponent<Canvas>()->sortingOrder = 500;
+            canvas->AddComponent<ModalPanel>();
 
             Text* opening = Label(e, "Opening", canvas, {0.5f, 0.5f}, {0, -420}, {900, 90},
                                   "상자를 여는 중…", 56, kMuted);

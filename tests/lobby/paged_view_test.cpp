@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
+#include "game/data/random_box_ui.h"
+#include "game/scenes/screen_preview.h"
 #include "tests/lobby/lobby_screen.h"
 
 namespace pk::game::testing {
@@ -185,6 +187,77 @@ TEST_F(PagedViewTest, ADragThatStartsOnAButtonScrollsAndNeverPressesIt) {
     screen.Press(LobbyScreen::Middle(buy));
     screen.Release();
     EXPECT_TRUE(panel->activeSelf());
+}
+
+// A box bought just before a swipe: its reveal covers every canvas while the finger is still
+// on the pages. Once it closes the pages rest on a page and the tabs answer at once, whether
+// the finger lifted under the reveal or after it.
+TEST_F(PagedViewTest, ASwipeCutOffByTheRevealLeavesThePagesAtRest) {
+    for (bool liftUnderReveal : {true, false}) {
+        SCOPED_TRACE(liftUnderReveal ? "lifted under the reveal" : "lifted after it");
+        SelectPage(1);
+        const Vec2 from = middle();
+        screen.Press(from);
+        for (int i = 1; i <= 4; ++i)
+            screen.MoveTo(from + Vec2{-25.0f * float(i), 0});
+        ASSERT_TRUE(screen.pages().isDrag);
+        ASSERT_GT(bar(), 0.51f);  // between two pages
+
+        std::string error;
+        ASSERT_TRUE(ShowScreenPreview(screen.engine(), "random-box:9", error)) << error;
+        screen.Frames(80);
+        if (liftUnderReveal) screen.Release();
+        auto* reveal = screen.engine().FindObjectOfType<RandomBoxUI>();
+        ASSERT_NE(reveal, nullptr);
+        reveal->OnCloseButton();
+        screen.Frames(2);
+        if (!liftUnderReveal) {
+            screen.MoveTo(from + Vec2{-300, 0});  // the cut-off finger moves nothing
+            screen.Release();
+        }
+        screen.Settle();
+        EXPECT_FALSE(screen.pages().isDrag);
+        const int page = screen.pages().targetIndex;
+        EXPECT_NEAR(bar(), screen.pages().pos[page], 1e-3f);
+
+        screen.Tap("Tab Bar/Shop Tab");
+        screen.Settle();
+        EXPECT_EQ(screen.pages().targetIndex, 0);
+        EXPECT_NEAR(bar(), 0, 1e-3f);
+    }
+}
+
+// Each finger's gesture keeps its own owner: one finger scrolling the unit page while another
+// swipes sideways on the same page moves the page, never the pages.
+TEST_F(PagedViewTest, TwoFingersOnOnePageKeepTheirOwnGestures) {
+    SelectPage(2);
+    ScrollScript& units = screen.page(2);
+    Rect page = units.GetComponent<RectTransform>()->screenRect();
+    const Vec2 one{page.center().x, page.y + page.height * 0.7f};
+    const Vec2 two{page.center().x, page.y + page.height * 0.3f};
+
+    screen.Press(one, 1);
+    for (int i = 1; i <= 3; ++i)
+        screen.MoveTo(one + Vec2{0, -20.0f * float(i)}, 1);  // scrolls the unit page
+    screen.Press(two, 2);
+    for (int i = 1; i <= 3; ++i)
+        screen.MoveTo(two + Vec2{20.0f * float(i), 0}, 2);  // swipes the pages
+    const float pagesBefore = bar();
+    const float contentBefore = units.content->anchoredPosition.y;
+    for (int i = 4; i <= 8; ++i)
+        screen.MoveTo(one + Vec2{0, -20.0f * float(i)}, 1);
+    EXPECT_NEAR(bar(), pagesBefore, 1e-5f);
+    EXPECT_NE(units.content->anchoredPosition.y, contentBefore);
+
+    // The second finger still pages on its own, and the first finger's end leaves it so.
+    screen.MoveTo(two + Vec2{160, 0}, 2);
+    EXPECT_LT(bar(), pagesBefore - 0.01f);
+    screen.Release(1);
+    EXPECT_TRUE(screen.pages().isDrag);
+    screen.Release(2);
+    screen.Settle();
+    EXPECT_FALSE(screen.pages().isDrag);
+    EXPECT_NEAR(bar(), screen.pages().pos[screen.pages().targetIndex], 1e-3f);
 }
 
 }  // namespace

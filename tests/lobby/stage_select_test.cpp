@@ -59,6 +59,44 @@ TEST_F(StageSelectTest, TheShownStageIsHeldToTheUnlockedOnesWithItsProgress) {
     EXPECT_EQ(menu().stageNum, 2);
 }
 
+// A stored stage or a progress from the backend that no table has (a hand-edited preference
+// file, an old save): the menu opens, as at every start, on a stage it can show.
+TEST_F(StageSelectTest, StagesFromOutsideAreHeldToTheTables) {
+    const int stages = int(screen.data().StageInfo.size());
+    ASSERT_GT(stages, 3);
+    struct Case {
+        int stored;
+        std::string progress;
+        int shown, top;
+    } cases[] = {
+        {-7, "0", 0, 0},
+        {-1, "3", 0, 3},
+        {2, "-3", 0, 0},
+        {1, "abc", 0, 0},
+        {5, "3", 3, 3},
+        {2, "3", 2, 3},
+        {99, "999", stages, stages},
+        {-1, "999", 0, stages},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored) + ", progress " + c.progress);
+        screen.data().StageProgress = {c.progress, "0"};
+        screen.engine().prefs.SetInt(MissonMenu::kStageKey, c.stored);
+        menu().SetEnabled(false);
+        menu().SetEnabled(true);
+        EXPECT_EQ(menu().stageNum, c.shown);
+        EXPECT_EQ(storedStage(), c.shown);
+        EXPECT_EQ(menu().titleText->text, "STAGE " + std::to_string(c.shown));
+        if (c.shown < stages) {
+            EXPECT_EQ(menu().enemyUnitcells[0]->unitNum, screen.data().StageInfo[c.shown][0][0]);
+        }
+        menu().OnStageSelectPanel();
+        for (int i = 0; i < int(menu().stageList.size()); ++i)
+            EXPECT_EQ(menu().stageList[i]->activeSelf(), i <= c.top) << "stage " << i;
+    }
+    EXPECT_FALSE(screen.Logged("오픈 예정입니다"));
+}
+
 TEST_F(StageSelectTest, EnemyCellsFollowTheRowsAndShowTheTierAsStars) {
     DataController& data = screen.data();
     data.StageInfo[0] = {{1, 0}, {2, 3}};

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
+#include "engine/core/input.h"
 #include "engine/render/app.h"
 #include "engine/scene/camera.h"
 #include "engine/ui/button.h"
@@ -158,6 +159,50 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     EXPECT_FALSE(loader->changing());
     EXPECT_FALSE(loader->gameObject()->activeSelf());
     EXPECT_EQ(b.engine().scenes.activeSceneName(), "Lobby");
+}
+
+// A panel over the battle takes every finger: a card held when it opens goes home without
+// placing or refusing, and neither a card nor the view answers a drag begun over the panel.
+TEST(BattleEndToEnd, NothingUnderAPanelOverTheBattleAnswersAFinger) {
+    for (bool result : {true, false}) {
+        SCOPED_TRACE(result ? "the result panel" : "the pause menu");
+        Battle b;
+        ASSERT_TRUE(b.ready());
+        b.Frames(30);
+        InGameController& game = b.game();
+        game.ingameGold = 1000;
+        DragUI* card = b.Card(0);
+        ASSERT_NE(card, nullptr);
+        const Vec2 from = Battle::Centre(card->gameObject());
+        const Vec2 to = from + Vec2{0, 300};
+        const size_t units = game.friendlyList.size();
+
+        b.Press(0, from);
+        for (int i = 1; i <= 6; ++i)
+            b.Move(0, from + (to - from) * (float(i) / 6));
+        ASSERT_TRUE(card->isField);
+        if (result) {
+            game.time = InGameController::kClearTime;
+            game.GameOver();
+        } else {
+            b.engine().input.PressKey(kKeyEscape);
+            b.Frames(1);
+            b.engine().input.ReleaseKey(kKeyEscape);
+        }
+        b.Frames(2);
+        b.Move(0, to + Vec2{0, 40});
+        b.Release(0);
+        EXPECT_EQ(game.friendlyList.size(), units);
+        EXPECT_FALSE(b.log().Contains(DragUI::kOutsideMessage));
+        EXPECT_EQ(card->rect->anchoredPosition, Vec2{});
+
+        const Vec2 view = b.camera().gameObject()->position();
+        b.Drag(from, to);
+        b.Drag({270, 500}, {150, 300});
+        EXPECT_EQ(game.friendlyList.size(), units);
+        EXPECT_FALSE(b.log().Contains(DragUI::kOutsideMessage));
+        EXPECT_EQ(b.camera().gameObject()->position(), view);
+    }
 }
 
 }  // namespace

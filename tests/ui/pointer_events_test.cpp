@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/modal_panel.h"
 #include "engine/ui/rect_mask.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -202,6 +203,100 @@ TEST_F(UiTest, ADragBegunOnAButtonGoesToTheNearestAncestorThatDrags) {
     fingers.Release(1);
     EXPECT_EQ(0, clicks);
     EXPECT_EQ((std::vector<std::string>{"begin", "drag", "drag", "drop", "end"}), parent->names());
+}
+
+// A drag whose object goes away under the finger ends there and then: what took it hears the
+// end even while hidden, and the finger does nothing more until it lifts, whatever shows again.
+enum class Loss { HiddenItself, ParentHidden, Disabled, Destroyed };
+
+class LostDrag : public UiTest, public ::testing::WithParamInterface<Loss> {};
+
+TEST_P(LostDrag, EndsAtOnceAndTheFingerDoesNothingMoreUntilLifted) {
+    RectTransform* parent = Place(canvasObject, "Parent", {0, 0, 600, 600});
+    RectTransform* a = Place(parent->gameObject(), "A", {0, 0, 300, 300});
+    a->gameObject()->AddComponent<Image>();
+    auto* dragged = a->gameObject()->AddComponent<Recorder>();
+    RectTransform* b = Place(canvasObject, "B", {700, 0, 300, 300});
+    b->gameObject()->AddComponent<Image>();
+    auto* under = b->gameObject()->AddComponent<Recorder>();
+    Frames(1);
+    fingers.Press(1, {100, 100});
+    fingers.MoveTo(1, {160, 100});
+    ASSERT_TRUE(events->pointer(1)->dragging);
+
+    switch (GetParam()) {
+        case Loss::HiddenItself:
+            a->gameObject()->SetActive(false);
+            break;
+        case Loss::ParentHidden:
+            parent->gameObject()->SetActive(false);
+            break;
+        case Loss::Disabled:
+            dragged->SetEnabled(false);
+            break;
+        case Loss::Destroyed:
+            engine.Destroy(a->gameObject());
+            break;
+    }
+    fingers.Frames(1);
+    ASSERT_NE(events->pointer(1), nullptr);
+    EXPECT_FALSE(events->pointer(1)->dragging);
+    if (GetParam() != Loss::Destroyed) {
+        EXPECT_EQ(1, dragged->count("end"));
+        // Shown again while the finger is still down: nothing resumes.
+        a->gameObject()->SetActive(true);
+        parent->gameObject()->SetActive(true);
+        dragged->SetEnabled(true);
+        const int drags = dragged->count("drag");
+        fingers.MoveTo(1, {200, 120});
+        fingers.MoveTo(1, {800, 100});
+        fingers.Release(1);
+        EXPECT_EQ(drags, dragged->count("drag"));
+        EXPECT_EQ(1, dragged->count("end"));
+        EXPECT_EQ(0, dragged->count("click"));
+    } else {
+        fingers.MoveTo(1, {800, 100});
+        fingers.Release(1);
+    }
+    EXPECT_TRUE(under->names().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LostDrag,
+                         ::testing::Values(Loss::HiddenItself, Loss::ParentHidden, Loss::Disabled,
+                                           Loss::Destroyed));
+
+// A modal panel opening calls off what the fingers were doing beneath it, but not on itself.
+TEST_F(UiTest, AModalPanelOpeningCallsOffTheGesturesUnderIt) {
+    RectTransform* a = Place(canvasObject, "A", {0, 0, 300, 300});
+    a->gameObject()->AddComponent<Image>();
+    auto* dragged = a->gameObject()->AddComponent<Recorder>();
+    int clicks = 0;
+    Button* pressed = MakeButton(canvasObject, "Pressed", {400, 0, 300, 300}, &clicks);
+    RectTransform* panel = Place(canvasObject, "Panel", {0, 800, 1080, 1000});
+    int inside = 0;
+    MakeButton(panel->gameObject(), "Inside", {100, 100, 300, 300}, &inside);
+    panel->gameObject()->SetActive(false);
+    panel->gameObject()->AddComponent<ModalPanel>();
+    Frames(1);
+
+    fingers.Press(1, {100, 100});
+    fingers.MoveTo(1, {160, 100});
+    fingers.Press(2, {500, 100});
+    panel->gameObject()->SetActive(true);
+    EXPECT_TRUE(ModalPanel::AnyShown(engine));
+    EXPECT_EQ(1, dragged->count("end"));
+    EXPECT_EQ(Selectable::State::Normal, pressed->currentState());
+    fingers.MoveTo(1, {200, 100});
+    fingers.Release(1);
+    fingers.Release(2);
+    EXPECT_EQ(1, dragged->count("end"));
+    EXPECT_EQ(0, dragged->count("drop"));
+    EXPECT_EQ(0, clicks);
+    // The panel's own controls answer.
+    fingers.Tap(1, {250, 1050});
+    EXPECT_EQ(1, inside);
+    panel->gameObject()->SetActive(false);
+    EXPECT_FALSE(ModalPanel::AnyShown(engine));
 }
 
 TEST_F(Overlap, FingersAreIndependent) {

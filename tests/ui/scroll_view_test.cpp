@@ -85,6 +85,26 @@ TEST_F(ScrollViewTest, ADragBegunOnAButtonScrollsTheViewAndDoesNotClick) {
     EXPECT_NEAR(before, y(), 1e-3f);
 }
 
+TEST_F(ScrollViewTest, TheFirstFingerOwnsTheDragUntilItLifts) {
+    scroll->inertia = false;
+    fingers.Press(1, {500, 900});
+    for (int i = 1; i <= 4; ++i)
+        fingers.MoveTo(1, {500, 900 + 30.0f * i});
+    const float owned = y();
+    EXPECT_NEAR(90, owned, 1e-3f);
+    // A second finger on the same view neither moves it nor takes it over.
+    fingers.Press(2, {300, 700});
+    for (int i = 1; i <= 4; ++i)
+        fingers.MoveTo(2, {300, 700 + 50.0f * i});
+    EXPECT_NEAR(owned, y(), 1e-3f);
+    fingers.Release(2);
+    EXPECT_TRUE(scroll->dragging());
+    fingers.MoveTo(1, {500, 1100});
+    EXPECT_NEAR(170, y(), 1e-3f);
+    fingers.Release(1);
+    EXPECT_FALSE(scroll->dragging());
+}
+
 TEST_F(ScrollViewTest, PulledPastAnEdgeItResistsThenSpringsBackAndTheBarFollows) {
     scroll->inertia = false;
     const Vec2 start{500, 900};
