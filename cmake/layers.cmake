@@ -9,7 +9,7 @@ set(pk_layer_rules
   "engine/scene:engine/core"
   "engine/ui:engine/core"
   "engine/audio:engine/core SDL"
-  "engine/render:engine/core engine/scene engine/ui engine/audio SDL"
+  "engine/render:common engine/core engine/scene engine/ui engine/audio SDL"
   "engine/platform:engine/core common"
   "backend/api:common"
   "backend/store:backend/api common"

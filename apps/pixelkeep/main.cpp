@@ -19,6 +19,8 @@
 
 #include "apps/sim/deploy_policy.h"
 
+#include "backend/service/content.h"
+
 #include "game/content/gallery.h"
 #include "game/data/data_controller.h"
 #include "game/data/save_on_quit.h"
@@ -138,6 +140,16 @@ int main(int argc, char** argv) {
     if (frames == 0 && (headless || !screenshot.empty())) frames = kDefaultHeadlessFrames;
 
     pk::log::SetFile(pk::DataPath("pixelkeep.log"));
+
+    // The game's own backend seeds its tables from the content; without them no lobby opens.
+    if (launch.server.empty() && !gallery) {
+        pk::backend::ContentSearch content = pk::backend::FindContent();
+        if (content.folder.empty()) {
+            pk::log::Error(content.Report());
+            return 1;
+        }
+        pk::log::Info("content: " + content.folder);
+    }
 
     pk::AppOptions options;
     options.headless = headless;

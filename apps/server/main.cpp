@@ -69,8 +69,10 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(2, 4096));
     app.add_option("--max-body-bytes", options.maxBodyBytes, "largest request body accepted")
         ->check(CLI::Range(size_t{1024}, size_t{64} << 20));
-    app.add_option("--content", content,
-                   "seed a database without title data and catalog from this content folder");
+    app.add_option(
+        "--content", content,
+        "seed a database without title data and catalog from this content folder (else the "
+        "one found beside the program or under its install prefix)");
     app.add_flag("--quiet", quiet, "no log line per request");
     app.add_option("--max-connections", options.maxConnections,
                    "open connections; one more is refused with 503")
@@ -119,6 +121,22 @@ int main(int argc, char** argv) {
         pk::backend::Settings settings = pk::backend::Settings::FromEnvironment();
         auto store = pk::backend::OpenStore(db, static_cast<size_t>(options.threads));
         Log("info", "database " + Redacted(db) + " ready");
+        // A new database takes its tables from the content: the one asked for, else the one
+        // found where the server is installed. A server without tables would open for players
+        // who then have no game to play.
+        if (!content.empty()) {
+            if (std::string problem = pk::backend::ContentProblem(content); !problem.empty()) {
+                Log("error", "content folder " + content + ": " + problem);
+                return 1;
+            }
+        } else if (store->GetTitleData().empty() && store->GetCatalog().empty()) {
+            pk::backend::ContentSearch search = pk::backend::FindContent();
+            if (search.folder.empty()) {
+                Log("error", "the database has no title data and " + search.Report());
+                return 1;
+            }
+            content = search.folder;
+        }
         if (!content.empty()) {
             std::string seeded = pk::backend::SeedIfEmpty(*store, content);
             if (!seeded.empty()) Log("info", seeded);

@@ -1,6 +1,5 @@
 #include "backend/client/embedded_transport.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "backend/api/json.h"
@@ -82,17 +81,7 @@ std::string DefaultEmbeddedDatabasePath() {
 }
 
 std::string FindContentDir() {
-    namespace fs = std::filesystem;
-    if (const char* dir = std::getenv("PIXELKEEP_CONTENT_DIR"); dir && *dir) return dir;
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-            if (fs::exists(dir / "content" / kCatalogFile, ec)) return (dir / "content").string();
-            if (dir == dir.root_path()) break;
-        }
-    }
-    return "content";
+    return FindContent().folder;
 }
 
 }  // namespace pk::backend

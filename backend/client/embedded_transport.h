@@ -26,9 +26,7 @@ std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options)
 // $XDG_DATA_HOME/pixelkeep/backend.sqlite (else ~/.local/share/pixelkeep/...; the engine's
 // data folder).
 std::string DefaultEmbeddedDatabasePath();
-// PIXELKEEP_CONTENT_DIR if set; else the nearest folder named content (holding catalog.json)
-// beside the executable or above it (a build tree inside the source tree finds the source's
-// content/); else "content" in the working folder.
+// The content folder FindContent (backend/service/content.h) finds; "" when there is none.
 std::string FindContentDir();
 
 }  // namespace pk::backend

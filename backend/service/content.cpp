@@ -1,10 +1,12 @@
 #include "backend/service/content.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "backend/api/json.h"
+#include "common/program_folders.h"
 
 namespace pk::backend {
 namespace {
@@ -50,6 +52,7 @@ SetCatalogRequest ReadCatalogFile(const std::string& path) {
 std::string SeedIfEmpty(Store& store, const std::string& contentDir) {
     namespace fs = std::filesystem;
     std::string done;
+    if (contentDir.empty()) return "no content folder";
     if (store.GetTitleData().empty() && store.GetCatalog().empty()) {
         fs::path titleData = fs::path(contentDir) / kTitleDataFile;
         fs::path catalog = fs::path(contentDir) / kCatalogFile;
@@ -64,6 +67,46 @@ std::string SeedIfEmpty(Store& store, const std::string& contentDir) {
         if (done.empty()) done = "no content files in " + contentDir;
     }
     return done;
+}
+
+std::string ContentProblem(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return "not a folder";
+    for (const char* name : {kTitleDataFile, kCatalogFile})
+        if (!fs::is_regular_file(fs::path(dir) / name, ec)) return std::string("no ") + name;
+    try {
+        ReadTitleDataFile((fs::path(dir) / kTitleDataFile).string());
+        ReadCatalogFile((fs::path(dir) / kCatalogFile).string());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::string ContentSearch::Report() const {
+    std::string text = "no content found; looked in:";
+    for (const std::string& line : lookedIn)
+        text += "\n  " + line;
+    return text;
+}
+
+ContentSearch FindContent() {
+    std::vector<std::string> candidates;
+    if (const char* dir = std::getenv("PIXELKEEP_CONTENT_DIR"); dir && *dir)
+        candidates.push_back(dir);
+    for (const std::string& folder : SharedFileFolders())
+        candidates.push_back(folder + "/content");
+    ContentSearch search;
+    for (const std::string& dir : candidates) {
+        std::string problem = ContentProblem(dir);
+        if (problem.empty()) {
+            search.folder = dir;
+            return search;
+        }
+        search.lookedIn.push_back(dir + " (" + problem + ")");
+    }
+    return search;
 }
 
 }  // namespace pk::backend

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "common/program_folders.h"
 #include "engine/core/log.h"
 #include "engine/ui/utf8.h"
 
@@ -44,14 +45,15 @@ std::string FontconfigMatch(const char* pattern, const char* family) {
     return out;
 }
 
-// The pixel font fetched by scripts/setup and copied beside the program at build time.
-std::string PixelFontBesideProgram(bool bold) {
-    char* base = SDL_GetBasePath();
-    if (!base) return {};
-    std::string path =
-        std::string(base) + "fonts/" + (bold ? "Galmuri11-Bold.ttf" : "Galmuri11.ttf");
-    SDL_free(base);
-    return std::filesystem::exists(path) ? path : std::string();
+// The pixel font fetched by scripts/setup: in fonts/ beside the program (the build copies it
+// there) or in an installed copy's share/pixelkeep/fonts.
+std::string PixelFontInstalled(bool bold) {
+    for (const std::string& folder : SharedFileFolders()) {
+        std::string path = folder + "/fonts/" + (bold ? "Galmuri11-Bold.ttf" : "Galmuri11.ttf");
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return path;
+    }
+    return {};
 }
 
 bool HasHangul(TTF_Font* font) {
@@ -61,7 +63,7 @@ bool HasHangul(TTF_Font* font) {
 }  // namespace
 
 std::string TextRenderer::FindHangulFont(bool bold) {
-    std::string pixel = PixelFontBesideProgram(bold);
+    std::string pixel = PixelFontInstalled(bold);
     if (pixel.empty()) pixel = FontconfigMatch(bold ? "Galmuri11:bold" : "Galmuri11", "Galmuri");
     if (!pixel.empty()) return pixel;
     std::string found = FontconfigMatch(bold ? "NanumGothic:bold" : "NanumGothic", "Nanum");

@@ -1,7 +1,8 @@
 #pragma once
 // Text through SDL2_ttf with a Hangul-capable font: the pixel font Galmuri where it is there
-// (beside the program in fonts/, as the build copies it, or known to fontconfig), otherwise
-// NanumGothic from the Debian package fonts-nanum. The pixel font is drawn unsmoothed at sizes
+// (in fonts/ beside the program, as the build copies it, in an installed copy's
+// share/pixelkeep/fonts, or known to fontconfig), otherwise NanumGothic from the Debian
+// package fonts-nanum. The pixel font is drawn unsmoothed at sizes
 // on its pixel grid (the nearest multiple of 6 pixels, 12 at least).
 // Layout (wrapping, measuring) works at the requested font size in canvas units, so a text
 // breaks its lines the same way at every window size; drawing renders each line at the
