@@ -38,7 +38,7 @@ std::unique_ptr<Client> Client::Http(const HttpOptions& options, MainThreadQueue
 }
 
 std::unique_ptr<Client> Client::Embedded(const EmbeddedOptions& options, MainThreadQueue& queue) {
-    return std::make_unique<Client>(MakeEmbeddedTransport(options), queue,
+    return std::make_unique<Client>(MakeEmbeddedTransport(options, queue), queue,
                                     options.settings.titleId);
 }
 

@@ -93,9 +93,11 @@ class Client {
     bool LoggedIn() const;
 
     // Blocks until every call sent so far has had its handler queued for the main thread, or
-    // until the timeout (false). For a program that plays faster than real time (the
-    // simulator): waiting here before each frame lands every answer in the frame after its
-    // call, whatever the machine's speed, so a run repeats exactly.
+    // until the timeout (false); never true while calls wait for a backend that runs on the
+    // main thread (EmbeddedOptions::mainThreadBudget), as nothing drains the queue meanwhile. For a
+    // program that plays faster than real time (the simulator): waiting here before each frame
+    // lands every answer in the frame after its call, whatever the machine's speed, so a run
+    // repeats exactly.
     bool WaitForAnswers(std::chrono::milliseconds timeout);
 
   private:

@@ -1,6 +1,9 @@
 #include "backend/client/embedded_transport.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
 
 #include "backend/api/json.h"
 #include "backend/client/work_queue.h"
@@ -14,18 +17,39 @@
 namespace pk::backend {
 namespace {
 
+std::unique_ptr<WorkQueue> MakeWork(const EmbeddedOptions& options, MainThreadQueue& frames,
+                                    std::function<void()> open) {
+    if (options.mainThreadBudget)
+        return std::make_unique<WorkQueue>(frames, *options.mainThreadBudget, std::move(open));
+    return std::make_unique<WorkQueue>(1, std::move(open));
+}
+
 class EmbeddedTransport : public Transport {
   public:
-    explicit EmbeddedTransport(EmbeddedOptions options)
-        : options_(std::move(options)), work_(1, [this] { Open(); }) {}
+    EmbeddedTransport(EmbeddedOptions options, MainThreadQueue& frames)
+        : options_(std::move(options)),
+          frames_(frames),
+          work_(MakeWork(options_, frames, [this] { Open(); })) {}
 
-    // The worker (and with it the backend) ends before the members it uses.
-    ~EmbeddedTransport() override = default;
+    // The worker (and with it the backend) ends before the members it uses; answers still
+    // waiting to be kept fail, as their outcome is unknown.
+    ~EmbeddedTransport() override {
+        work_.reset();
+        std::map<int, Waiting> left;
+        {
+            std::lock_guard lock(waitingMutex_);
+            left.swap(waiting_);
+        }
+        for (auto& [id, w] : left)
+            w.done(Dispatcher::ErrorReply(
+                Error::Make(ErrorCode::ServiceUnavailable, "the backend client was closed")));
+    }
 
     void Send(std::string path, std::string sessionToken, std::string body,
               std::function<void(Reply)> done) override {
-        work_.Post([this, path = std::move(path), token = std::move(sessionToken),
-                    body = std::move(body), done = std::move(done)](bool cancelled) {
+        if (options_.keep) done = KeptFirst(std::move(done));
+        work_->Post([this, path = std::move(path), token = std::move(sessionToken),
+                     body = std::move(body), done = std::move(done)](bool cancelled) {
             if (cancelled) {
                 done(Dispatcher::ErrorReply(
                     Error::Make(ErrorCode::ServiceUnavailable, "the backend client was closed")));
@@ -39,6 +63,51 @@ class EmbeddedTransport : public Transport {
     }
 
   private:
+    // An answer waits for the data folder to keep what its call wrote. Any thread.
+    std::function<void(Reply)> KeptFirst(std::function<void(Reply)> done) {
+        return [this, done = std::move(done)](Reply reply) {
+            int id;
+            {
+                std::lock_guard lock(waitingMutex_);
+                id = ++lastWaiting_;
+                waiting_.emplace(id, Waiting{done, std::move(reply)});
+            }
+            frames_.Post([this, id, alive = std::weak_ptr<bool>(alive_)] {
+                if (!alive.lock()) return;
+                options_.keep([this, id, alive](bool kept) {
+                    if (alive.lock()) Kept(id, kept);
+                });
+            });
+        };
+    }
+
+    // Main thread.
+    void Kept(int id, bool kept) {
+        std::optional<Waiting> w;
+        {
+            std::lock_guard lock(waitingMutex_);
+            auto it = waiting_.find(id);
+            if (it == waiting_.end()) return;
+            w = std::move(it->second);
+            waiting_.erase(it);
+        }
+        if (kept)
+            w->done(std::move(w->reply));
+        else
+            w->done(Dispatcher::ErrorReply(
+                Error::Make(ErrorCode::ServiceUnavailable,
+                            "the game data could not be kept in this device's storage")));
+    }
+
+    struct Waiting {
+        std::function<void(Reply)> done;
+        Reply reply;
+    };
+    std::mutex waitingMutex_;
+    std::map<int, Waiting> waiting_;
+    int lastWaiting_ = 0;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
     struct Backend {
         std::unique_ptr<Store> store;
         std::unique_ptr<Service> service;
@@ -67,13 +136,15 @@ class EmbeddedTransport : public Transport {
     Backend backend_;
     std::unique_ptr<Dispatcher> dispatcher_;
     std::string openError_;
-    WorkQueue work_;  // last: its threads stop first
+    MainThreadQueue& frames_;
+    std::unique_ptr<WorkQueue> work_;  // last: its threads stop first
 };
 
 }  // namespace
 
-std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options) {
-    return std::make_unique<EmbeddedTransport>(options);
+std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options,
+                                                 MainThreadQueue& frames) {
+    return std::make_unique<EmbeddedTransport>(options, frames);
 }
 
 std::string DefaultEmbeddedDatabasePath() {

@@ -1,10 +1,14 @@
 #pragma once
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "backend/client/transport.h"
 #include "backend/service/service.h"
 #include "backend/service/settings.h"
+#include "engine/core/main_thread_queue.h"
 
 namespace pk::backend {
 
@@ -16,12 +20,28 @@ struct EmbeddedOptions {
     // simulator that plays faster than real time gives its own play clock. Called on the
     // backend's worker thread.
     Service::Clock clock;
+    // Set: the backend runs on the main thread from the frame loop, for about this long a frame
+    // (a call always runs whole); so it does in a build without threads (the browser). Empty: a
+    // worker thread of its own.
+#ifdef __EMSCRIPTEN__
+    std::optional<std::chrono::microseconds> mainThreadBudget = std::chrono::milliseconds(4);
+#else
+    std::optional<std::chrono::microseconds> mainThreadBudget;
+#endif
+    // Where the data folder must be told to keep what was written (a browser's copy to its
+    // persistent storage): called on the main thread after each answered call, which is handed
+    // on only when `kept` runs, then as it was if true, else as a ServiceUnavailable failure
+    // whose outcome is unknown. Empty: answers go on at once (a desktop's disk keeps a commit).
+    using Keep = std::function<void(std::function<void(bool kept)> kept)>;
+    Keep keep;
 };
 
-// The service in this process, on one worker thread, over a SQLite file. Calls go through the
-// same dispatcher as the server's, so they are checked the same way. When the database cannot
-// be opened every call fails with ServiceUnavailable and the reason.
-std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options);
+// The service in this process, over a SQLite file: on one worker thread, or on the main thread
+// through `frames` (see mainThreadBudget). Calls go through the same dispatcher as the
+// server's, so they are checked the same way. When the database cannot be opened every call
+// fails with ServiceUnavailable and the reason.
+std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options,
+                                                 MainThreadQueue& frames);
 
 // $XDG_DATA_HOME/pixelkeep/backend.sqlite (else ~/.local/share/pixelkeep/...; the engine's
 // data folder).

@@ -13,6 +13,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
+#include "engine/platform/persistent_storage.h"
 #include "game/data/data_json.h"
 #include "game/data/desktop_store.h"
 #include "game/data/refusal_text.h"
@@ -51,9 +52,15 @@ std::unique_ptr<backend::Client> MakeBackendClient(MainThreadQueue& queue,
         options.url = serverUrl;
         return backend::Client::Http(options, queue);
     }
-    return backend::Client::Embedded(
-        {backend::DefaultEmbeddedDatabasePath(), backend::FindContentDir(), EmbeddedSettings()},
-        queue);
+    backend::EmbeddedOptions options{backend::DefaultEmbeddedDatabasePath(),
+                                     backend::FindContentDir(), EmbeddedSettings()};
+#ifdef __EMSCRIPTEN__
+    // A browser keeps the data folder only once it is copied to its persistent storage: an
+    // answer is the game's only after that.
+    static std::unique_ptr<platform::PersistentStorage> storage = platform::MakeDataFolderStorage();
+    options.keep = [](std::function<void(bool)> kept) { storage->Flush(std::move(kept)); };
+#endif
+    return backend::Client::Embedded(options, queue);
 }
 
 void DataController::Awake() {

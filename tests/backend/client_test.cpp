@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <thread>
 
 #include "backend/client/client.h"
@@ -289,6 +291,124 @@ TEST(EmbeddedClient, AnUnusableDatabaseFailsEveryCallWithAReason) {
     EXPECT_NE(login.error->message.find("cannot be opened"), std::string::npos);
     client.reset();
     std::filesystem::remove_all(dir);
+}
+
+// Without threads (the browser) the backend runs on the main thread, from the frame loop's
+// drain, for about its budget a frame; the rest waits for the next frame.
+TEST(EmbeddedClient, OnTheMainThreadTheBackendRunsFromTheFrameLoopWithinItsBudget) {
+    namespace fs = std::filesystem;
+    struct Case {
+        std::chrono::microseconds budget;
+        int drainsForTwentySaves;  // after the login
+    } cases[] = {
+        {0us, 21},  // one call a frame; each answer in the frame after its call
+        {10s, 2},   // every call in one frame, every answer in the next
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("budget " + std::to_string(c.budget.count()) + " us");
+        fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+        MainThreadQueue queue;
+        EmbeddedOptions options{(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}};
+        options.mainThreadBudget = c.budget;
+        std::set<std::thread::id> backendThreads;
+        options.clock = [&] {
+            backendThreads.insert(std::this_thread::get_id());
+            return int64_t(std::time(nullptr));
+        };
+        auto client = Client::Embedded(options, queue);
+        std::optional<LoginAnswer> me;
+        LoginWithCustomIdRequest login;
+        login.customId = "single";
+        client->LoginWithCustomId(
+            login, [&](const LoginAnswer& a) { me = a; }, nullptr);
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(backendThreads.empty()) << "nothing runs between frames";
+        queue.Drain();
+        EXPECT_FALSE(me) << "an answer waits for the next frame";
+        queue.Drain();
+        ASSERT_TRUE(me);
+
+        int answered = 0;
+        for (int i = 0; i < 20; ++i)
+            client->SetObjects(
+                {me->entity, {{"Progress", Json{{"n", i}}}}},
+                [&](const SetObjectsAnswer&) { ++answered; }, nullptr);
+        int drains = 0;
+        while (answered < 20 && drains < 100) {
+            queue.Drain();
+            ++drains;
+        }
+        EXPECT_EQ(drains, c.drainsForTwentySaves);
+        EXPECT_EQ(backendThreads, std::set<std::thread::id>{std::this_thread::get_id()});
+        client.reset();
+        fs::remove_all(dir);
+    }
+}
+
+// An answer is handed to the game only once the data folder has kept what its call wrote (a
+// browser's copy to its persistent storage); a copy that fails makes it a failure whose outcome
+// is unknown. Alike with the backend on its worker and on the main thread.
+TEST(EmbeddedClient, AnAnswerWaitsUntilTheDataFolderKeepsIt) {
+    namespace fs = std::filesystem;
+    for (bool mainThread : {false, true}) {
+        SCOPED_TRACE(mainThread ? "on the main thread" : "on a worker");
+        fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+        MainThreadQueue queue;
+        EmbeddedOptions options{(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}};
+        if (mainThread) options.mainThreadBudget = 4ms;
+        std::vector<std::function<void(bool)>> keeping;
+        std::set<std::thread::id> askedOn;
+        options.keep = [&](std::function<void(bool)> kept) {
+            askedOn.insert(std::this_thread::get_id());
+            keeping.push_back(std::move(kept));
+        };
+        auto client = Client::Embedded(options, queue);
+        // Keeps every copy asked for so far, as the storage would when its copy ends.
+        auto keepAll = [&](bool ok) {
+            auto now = std::move(keeping);
+            keeping.clear();
+            for (auto& kept : now)
+                kept(ok);
+        };
+
+        std::optional<LoginAnswer> me;
+        LoginWithCustomIdRequest login;
+        login.customId = "kept";
+        client->LoginWithCustomId(
+            login, [&](const LoginAnswer& a) { me = a; }, nullptr);
+        ASSERT_TRUE(DrainUntil(queue, [&] { return !keeping.empty(); }));
+        for (int i = 0; i < 5; ++i)
+            queue.Drain();
+        EXPECT_FALSE(me) << "not handed on before it is kept";
+        keepAll(true);
+        ASSERT_TRUE(DrainUntil(queue, [&] { return me.has_value(); }));
+
+        // A failed copy: the save's answer becomes a failure that may have been done all the same.
+        std::optional<Error> failure;
+        bool saved = false;
+        client->SetObjects(
+            {me->entity, {{"Progress", Json{{"n", 1}}}}},
+            [&](const SetObjectsAnswer&) { saved = true; }, [&](const Error& e) { failure = e; });
+        ASSERT_TRUE(DrainUntil(queue, [&] { return !keeping.empty(); }));
+        keepAll(false);
+        ASSERT_TRUE(DrainUntil(queue, [&] { return failure.has_value(); }));
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(failure->code, ErrorCode::ServiceUnavailable);
+        EXPECT_TRUE(OutcomeUnknown(failure->code));
+        EXPECT_EQ(askedOn, std::set<std::thread::id>{std::this_thread::get_id()})
+            << "the storage is asked on the main thread";
+
+        // Closed while an answer waits to be kept: it fails, once.
+        int handled = 0;
+        client->GetInventory(
+            {}, [&](const GetInventoryAnswer&) { ++handled; }, [&](const Error&) { ++handled; });
+        ASSERT_TRUE(DrainUntil(queue, [&] { return !keeping.empty(); }));
+        client.reset();
+        keepAll(true);  // after the client: answers nobody
+        queue.Drain();
+        EXPECT_EQ(handled, 1);
+        fs::remove_all(dir);
+    }
 }
 
 class HttpClientTest : public BackendTest {};
