@@ -40,6 +40,10 @@ const char* ErrorName(ErrorCode code) {
             return "RewardTooSoon";
         case ErrorCode::TooManyRequests:
             return "TooManyRequests";
+        case ErrorCode::PurchaseNotCompleted:
+            return "PurchaseNotCompleted";
+        case ErrorCode::ReceiptForAnotherApp:
+            return "ReceiptForAnotherApp";
         case ErrorCode::NameNotAvailable:
             return "NameNotAvailable";
         case ErrorCode::InternalError:

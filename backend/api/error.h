@@ -28,6 +28,10 @@ enum class ErrorCode : int {
     RewardTooSoon = 1016,
     // Too many logins or new accounts from one address, or wrong operator keys; wait a while.
     TooManyRequests = 1017,
+    // A store receipt of a purchase that is not completed (no purchase state, cancelled or
+    // still pending), or of another app's package.
+    PurchaseNotCompleted = 1018,
+    ReceiptForAnotherApp = 1019,
     NameNotAvailable = 1058,
     InternalError = 1500,
     ServiceUnavailable = 1501,

@@ -526,6 +526,22 @@ void FromJson(const Json& j, GetInventoryAnswer& out) {
     out.currencies = ReadAmounts(Reader(j, ""), "currencies", 64, true);
 }
 
+namespace {
+
+// An optional request id: 16 to 64 letters, digits, - and _; empty when absent.
+std::string ReadRequestId(const Reader& r) {
+    if (!r.Find("requestId")) return {};
+    std::string id = r.Text("requestId", limits::kRequestIdMinChars, limits::kRequestIdMaxChars);
+    bool plain = std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               c == '-' || c == '_';
+    });
+    if (!plain) Invalid(r.Path("requestId"), "may hold only letters, digits, - and _");
+    return id;
+}
+
+}  // namespace
+
 Json ToJson(const SubtractCurrencyRequest& v) {
     Json j{{"currency", v.currency}, {"amount", v.amount}};
     if (!v.requestId.empty()) j["requestId"] = v.requestId;
@@ -536,14 +552,7 @@ void FromJson(const Json& j, SubtractCurrencyRequest& out) {
     r.Only({"currency", "amount", "requestId"});
     out.currency = r.Code("currency");
     out.amount = r.Int("amount", 0, limits::kMaxAmount);
-    if (r.Find("requestId")) {
-        out.requestId = r.Text("requestId", limits::kRequestIdMinChars, limits::kRequestIdMaxChars);
-        bool plain = std::all_of(out.requestId.begin(), out.requestId.end(), [](char c) {
-            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                   c == '-' || c == '_';
-        });
-        if (!plain) Invalid(r.Path("requestId"), "may hold only letters, digits, - and _");
-    }
+    out.requestId = ReadRequestId(r);
 }
 
 Json ToJson(const SubtractCurrencyAnswer& v) {
@@ -653,14 +662,17 @@ void FromJson(const Json& j, GetCatalogAnswer& out) {
 // --- Purchases
 
 Json ToJson(const PurchaseItemRequest& v) {
-    return Json{{"itemId", v.itemId}, {"currency", v.currency}, {"price", v.price}};
+    Json j{{"itemId", v.itemId}, {"currency", v.currency}, {"price", v.price}};
+    if (!v.requestId.empty()) j["requestId"] = v.requestId;
+    return j;
 }
 void FromJson(const Json& j, PurchaseItemRequest& out) {
     Reader r(j, "");
-    r.Only({"itemId", "currency", "price"});
+    r.Only({"itemId", "currency", "price", "requestId"});
     out.itemId = r.Text("itemId", 1, limits::kNameChars);
     out.currency = r.Code("currency");
     out.price = r.Int("price", 0, limits::kMaxAmount);
+    out.requestId = ReadRequestId(r);
 }
 
 Json ToJson(const PurchaseItemAnswer& v) {

@@ -136,11 +136,14 @@ struct GetCatalogAnswer {
 
 // --- Purchases
 
-// The price must equal the catalog's price of the item in that currency.
+// The price must equal the catalog's price of the item in that currency. requestId works as
+// SubtractCurrency's: the same id buys once and every retry gets the first answer; an id first
+// used for another item is refused. Empty: every call buys.
 struct PurchaseItemRequest {
     std::string itemId;
     std::string currency;
     int64_t price = 0;
+    std::string requestId;
 };
 struct PurchaseItemAnswer {
     std::string itemId;

@@ -47,7 +47,10 @@ std::string Quoted(std::string_view s) {
 // Battle rewards are bought for 0 as "crystalreward." followed by the minutes survived.
 constexpr std::string_view kRewardPrefix = "crystalreward.";
 // A battle minute at the fastest play speed (3x): no account earns a reward minute faster.
+// The reward budget fills at that pace and holds three whole battles, so a reward that lands
+// late does not crowd out the next one.
 constexpr int64_t kRewardSecondsPerMinute = 20;
+constexpr int64_t kRewardBudgetMinutes = 30;
 
 // The minutes a battle reward item stands for; 0 for any other item.
 int64_t RewardMinutes(std::string_view itemId) {
@@ -62,15 +65,16 @@ int64_t RewardMinutes(std::string_view itemId) {
     return minutes;
 }
 
-void FailCurrency(const CurrencyResult& result) {
+// used: what a request id stands for in this operation ("subtraction", "item").
+void FailCurrency(const CurrencyResult& result, const std::string& used) {
     if (result.status == CurrencyResult::Status::TooSoon) {
         Fail(ErrorCode::RewardTooSoon,
-             "a battle reward cannot come this soon after the previous one; try again in " +
-                 std::to_string(result.waitSeconds) + " s");
+             "the account's battle rewards are ahead of its play: this one needs " +
+                 std::to_string(result.waitSeconds) + " s more");
     }
     if (result.status == CurrencyResult::Status::IdReused) {
         Fail(ErrorCode::InvalidParameters,
-             "this requestId was used for another subtraction; make a new one per purchase");
+             "this requestId was used for another " + used + "; make a new one per purchase");
     }
     if (result.status == CurrencyResult::Status::InsufficientFunds) {
         Fail(ErrorCode::InsufficientFunds, "the balance of " + result.currency + " is too low");
@@ -284,7 +288,7 @@ SubtractCurrencyAnswer Service::SubtractCurrency(const Caller& caller,
                                           "subtract", limits::kMaxAmount, clock_())
             : store_.SubtractOnce(caller.accountId, request.requestId, request.currency,
                                   request.amount, "subtract " + request.requestId, clock_());
-    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
+    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result, "subtraction");
     return {request.currency, result.balances[request.currency]};
 }
 
@@ -326,14 +330,24 @@ PurchaseItemAnswer Service::PurchaseItem(const Caller& caller, const PurchaseIte
     std::vector<CurrencyChange> changes{{request.currency, -request.price}};
     for (auto& [code, amount] : item->grants)
         changes.push_back({code, amount});
-    std::string reason = "purchase " + item->itemId;
-    int64_t minutes = RewardMinutes(item->itemId);
-    CurrencyResult result =
-        minutes > 0 ? store_.ApplyPacedGrant(caller.accountId, changes, reason, limits::kMaxAmount,
-                                             clock_(), minutes * kRewardSecondsPerMinute)
-                    : store_.ApplyCurrencyChanges(caller.accountId, changes, reason,
-                                                  limits::kMaxAmount, clock_());
-    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
+    PurchaseWrite write;
+    write.accountId = caller.accountId;
+    write.requestId = request.requestId;
+    write.itemId = item->itemId;
+    write.changes = std::move(changes);
+    write.reason = "purchase " + item->itemId;
+    if (!request.requestId.empty()) write.reason += " " + request.requestId;
+    write.maxBalance = limits::kMaxAmount;
+    write.now = clock_();
+    write.rewardSeconds = RewardMinutes(item->itemId) * kRewardSecondsPerMinute;
+    write.budgetCapSeconds = kRewardBudgetMinutes * kRewardSecondsPerMinute;
+    if (write.rewardSeconds > write.budgetCapSeconds) {
+        Fail(ErrorCode::RewardTooSoon, "a battle reward of more than " +
+                                           std::to_string(kRewardBudgetMinutes) +
+                                           " minutes is never granted");
+    }
+    CurrencyResult result = store_.ApplyPurchase(write);
+    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result, "item");
     return {item->itemId, result.balances};
 }
 
@@ -353,10 +367,20 @@ ValidateReceiptAnswer Service::ValidateReceipt(const Caller& caller,
     if (product == receipt.end() || !product->is_string()) {
         Fail(ErrorCode::InvalidReceipt, "the receipt has no productId");
     }
-    // Google Play: 0 purchased, 1 cancelled, 2 pending.
+    auto package = receipt.find("packageName");
+    if (package == receipt.end() || !package->is_string() ||
+        package->get_ref<const std::string&>() != settings_.storePackageName) {
+        Fail(ErrorCode::ReceiptForAnotherApp,
+             "the receipt is not for this game's package " + Quoted(settings_.storePackageName));
+    }
+    // Google Play: 0 purchased, 1 cancelled, 2 pending. Only a purchase paid for is credited.
     auto state = receipt.find("purchaseState");
-    if (state != receipt.end() && !(state->is_number_integer() && state->get<int64_t>() == 0)) {
-        Fail(ErrorCode::InvalidReceipt, "the purchase is not completed");
+    if (state == receipt.end()) {
+        Fail(ErrorCode::PurchaseNotCompleted, "the receipt has no purchaseState");
+    }
+    if (!(state->is_number_integer() && state->get<int64_t>() == 0)) {
+        Fail(ErrorCode::PurchaseNotCompleted,
+             "the purchase is cancelled or still pending (its purchaseState is not 0)");
     }
     std::string productId = product->get<std::string>();
     auto item = store_.FindCatalogItem(productId);
@@ -441,7 +465,7 @@ GrantCurrencyAnswer Service::GrantCurrency(const GrantCurrencyRequest& request) 
     CurrencyResult result =
         store_.ApplyCurrencyChanges(request.accountId, {{request.currency, request.amount}},
                                     "operator grant", limits::kMaxAmount, clock_());
-    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result);
+    if (result.status != CurrencyResult::Status::Ok) FailCurrency(result, "grant");
     return {request.currency, result.balances[request.currency]};
 }
 

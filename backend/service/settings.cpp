@@ -69,6 +69,7 @@ Settings Settings::FromEnvironment() {
         }
         s.storePublicKey.assign(std::istreambuf_iterator<char>(file), {});
     }
+    if (auto v = Env("PIXELKEEP_STORE_PACKAGE_NAME"); !v.empty()) s.storePackageName = v;
     s.gamesSignInKey = Env("PIXELKEEP_GAMES_KEY");
     s.operatorKey = Env("PIXELKEEP_OPERATOR_KEY");
     if (!s.operatorKey.empty() && s.operatorKey.size() < kMinOperatorKeyBytes) {

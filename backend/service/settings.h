@@ -18,6 +18,9 @@ struct Settings {
     // PIXELKEEP_STORE_PUBLIC_KEY (base64 DER or PEM) or PIXELKEEP_STORE_PUBLIC_KEY_FILE: checks
     // store receipts. Without it receipts are refused.
     std::string storePublicKey;
+    // PIXELKEEP_STORE_PACKAGE_NAME: the app whose store receipts are credited; a receipt of
+    // another package is refused.
+    std::string storePackageName = "com.pixelkeep.game";
     // PIXELKEEP_GAMES_KEY: verifies games sign-in authorisation codes (at least 16 bytes).
     std::string gamesSignInKey;
     // PIXELKEEP_OPERATOR_KEY: operator calls over HTTP, at least kMinOperatorKeyBytes (the

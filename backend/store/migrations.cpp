@@ -107,6 +107,29 @@ const std::vector<Migration>& Migrations() {
              " created_at BIGINT NOT NULL,"
              " PRIMARY KEY (account_id, request_id))",
          }},
+        {4,
+         {
+             // Catalog purchases by the caller's request id, each applied once, with the
+             // balances of their first answer.
+             "CREATE TABLE purchase_requests ("
+             " account_id TEXT NOT NULL REFERENCES accounts (account_id),"
+             " request_id TEXT NOT NULL,"
+             " item_id TEXT NOT NULL,"
+             " balances TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (account_id, request_id))",
+             // Battle rewards are paced by a budget that fills with time: the moment up to
+             // which each account's budget has been spent. It replaces the gap since the
+             // latest reward.
+             "CREATE TABLE reward_budgets ("
+             " account_id TEXT PRIMARY KEY REFERENCES accounts (account_id),"
+             " spent_until BIGINT NOT NULL)",
+             // An account rewarded before has its budget spent up to that reward; others
+             // start from when they were made (on their first reward).
+             "INSERT INTO reward_budgets (account_id, spent_until)"
+             " SELECT account_id, granted_at FROM reward_grants",
+             "DROP TABLE reward_grants",
+         }},
     };
     return kMigrations;
 }

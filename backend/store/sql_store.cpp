@@ -446,27 +446,74 @@ CurrencyResult SqlStore::ApplyCurrencyChanges(std::string_view accountId,
     }
 }
 
-CurrencyResult SqlStore::ApplyPacedGrant(std::string_view accountId,
-                                         const std::vector<CurrencyChange>& changes,
-                                         std::string_view reason, int64_t maxBalance, int64_t now,
-                                         int64_t minGapSeconds) {
+namespace {
+
+// Takes a battle reward's seconds from the account's budget, or aborts with TooSoon. The budget
+// is kept as the moment up to which it has been spent: it holds now - spent_until seconds,
+// at most cap, so a spent_until further back than now - cap counts as now - cap.
+void TakeFromRewardBudget(SqlConnection& c, const PurchaseWrite& w) {
+    // An account without a row yet (made before budgets were kept) starts from when it was made.
+    c.Exec(
+        "INSERT INTO reward_budgets (account_id, spent_until)"
+        " SELECT account_id, created_at FROM accounts WHERE account_id = $1"
+        " ON CONFLICT (account_id) DO NOTHING",
+        {w.accountId});
+    int64_t floor = w.now - w.budgetCapSeconds;
+    const char* from =
+        "(CASE WHEN spent_until < CAST($2 AS BIGINT) THEN CAST($2 AS BIGINT)"
+        " ELSE spent_until END)";
+    SqlResult taken =
+        c.Exec(std::string("UPDATE reward_budgets SET spent_until = ") + from +
+                   " + CAST($3 AS BIGINT) WHERE account_id = $1 AND " + from +
+                   " + CAST($3 AS BIGINT) <= CAST($4 AS BIGINT) RETURNING spent_until",
+               {w.accountId, floor, w.rewardSeconds, w.now});
+    if (!taken.Empty()) return;
+    SqlResult budget =
+        c.Exec("SELECT spent_until FROM reward_budgets WHERE account_id = $1", {w.accountId});
+    CurrencyResult tooSoon;
+    tooSoon.status = CurrencyResult::Status::TooSoon;
+    int64_t spentUntil = budget.Empty() ? w.now : std::max(budget.Int(0, 0), floor);
+    tooSoon.waitSeconds = spentUntil + w.rewardSeconds - w.now;
+    throw Abort<CurrencyResult>{tooSoon};
+}
+
+}  // namespace
+
+CurrencyResult SqlStore::ApplyPurchase(const PurchaseWrite& w) {
     try {
         return Transact([&](SqlConnection& c) {
-            SqlResult paced = c.Exec(
-                "INSERT INTO reward_grants (account_id, granted_at) VALUES ($1, $2)"
-                " ON CONFLICT (account_id) DO UPDATE SET granted_at = excluded.granted_at"
-                " WHERE reward_grants.granted_at <= $3 RETURNING granted_at",
-                {S(accountId), now, now - minGapSeconds});
-            if (paced.Empty()) {
-                SqlResult last = c.Exec(
-                    "SELECT granted_at FROM reward_grants WHERE account_id = $1", {S(accountId)});
-                CurrencyResult tooSoon;
-                tooSoon.status = CurrencyResult::Status::TooSoon;
-                tooSoon.waitSeconds =
-                    last.Empty() ? minGapSeconds : last.Int(0, 0) + minGapSeconds - now;
-                throw Abort<CurrencyResult>{tooSoon};
+            if (!w.requestId.empty()) {
+                // As in SubtractOnce: a second insert of the id does nothing and, on
+                // PostgreSQL, waits for the first to commit or roll back.
+                SqlResult claimed = c.Exec(
+                    "INSERT INTO purchase_requests (account_id, request_id, item_id, balances,"
+                    " created_at) VALUES ($1, $2, $3, '{}', $4)"
+                    " ON CONFLICT (account_id, request_id) DO NOTHING RETURNING request_id",
+                    {w.accountId, w.requestId, w.itemId, w.now});
+                if (claimed.Empty()) {
+                    SqlResult first = c.Exec(
+                        "SELECT item_id, balances FROM purchase_requests"
+                        " WHERE account_id = $1 AND request_id = $2",
+                        {w.accountId, w.requestId});
+                    CurrencyResult result;
+                    if (first.Empty() || first.Text(0, 0) != w.itemId) {
+                        result.status = CurrencyResult::Status::IdReused;
+                        return result;
+                    }
+                    result.balances = AmountsFrom(first.Text(0, 1));
+                    return result;
+                }
             }
-            return ApplyAllOrRollBack(c, accountId, changes, reason, maxBalance, now);
+            if (w.rewardSeconds > 0) TakeFromRewardBudget(c, w);
+            CurrencyResult result =
+                ApplyAllOrRollBack(c, w.accountId, w.changes, w.reason, w.maxBalance, w.now);
+            if (!w.requestId.empty()) {
+                c.Exec(
+                    "UPDATE purchase_requests SET balances = $3"
+                    " WHERE account_id = $1 AND request_id = $2",
+                    {w.accountId, w.requestId, AmountsText(result.balances)});
+            }
+            return result;
         });
     } catch (const Abort<CurrencyResult>& abort) {
         return abort.result;

@@ -42,10 +42,7 @@ class SqlStore : public Store {
                                         const std::vector<CurrencyChange>& changes,
                                         std::string_view reason, int64_t maxBalance,
                                         int64_t now) override;
-    CurrencyResult ApplyPacedGrant(std::string_view accountId,
-                                   const std::vector<CurrencyChange>& changes,
-                                   std::string_view reason, int64_t maxBalance, int64_t now,
-                                   int64_t minGapSeconds) override;
+    CurrencyResult ApplyPurchase(const PurchaseWrite& purchase) override;
     CurrencyResult SubtractOnce(std::string_view accountId, std::string_view requestId,
                                 std::string_view currency, int64_t amount, std::string_view reason,
                                 int64_t now) override;

@@ -43,12 +43,24 @@ struct CurrencyChange {
 };
 
 struct CurrencyResult {
-    // IdReused: a request id first used for another subtraction (SubtractOnce).
+    // IdReused: a request id first used for another subtraction or item.
     enum class Status { Ok, InsufficientFunds, OverLimit, TooSoon, IdReused };
     Status status = Status::Ok;
     std::string currency;                     // the currency that failed
-    int64_t waitSeconds = 0;                  // TooSoon: until the paced grant is allowed
+    int64_t waitSeconds = 0;                  // TooSoon: until the budget would hold it
     std::map<std::string, int64_t> balances;  // new balances of the changed currencies
+};
+
+struct PurchaseWrite {
+    std::string accountId;
+    std::string requestId;  // empty: none
+    std::string itemId;
+    std::vector<CurrencyChange> changes;
+    std::string reason;  // for the ledger
+    int64_t maxBalance = 0;
+    int64_t now = 0;
+    int64_t rewardSeconds = 0;  // 0: not a battle reward
+    int64_t budgetCapSeconds = 0;
 };
 
 struct ReceiptRecord {
@@ -122,14 +134,18 @@ class Store {
                                                 const std::vector<CurrencyChange>& changes,
                                                 std::string_view reason, int64_t maxBalance,
                                                 int64_t now) = 0;
-    // ApplyCurrencyChanges for a paced grant (a battle reward): applied only when the account's
-    // previous paced grant is at least minGapSeconds old, or there is none, and then now becomes
-    // the time of its latest. Status TooSoon otherwise. Check and update are one conditional
-    // write, so concurrent grants through any number of servers let only one through.
-    virtual CurrencyResult ApplyPacedGrant(std::string_view accountId,
-                                           const std::vector<CurrencyChange>& changes,
-                                           std::string_view reason, int64_t maxBalance, int64_t now,
-                                           int64_t minGapSeconds) = 0;
+    // A catalog purchase: its price and grants applied as by ApplyCurrencyChanges, and more:
+    //  - with a request id, at most once per (account, requestId): the first call applies it
+    //    and keeps its balances with the id; every later call with that id changes nothing and
+    //    answers the kept balances (waiting for the first while it is being written). Status
+    //    IdReused when the id was first used for another item.
+    //  - a battle reward (rewardSeconds > 0) takes rewardSeconds from the account's reward
+    //    budget, which fills with time itself (a second a second) from empty when the account
+    //    is made and holds at most budgetCapSeconds; status TooSoon when it holds less. Check
+    //    and take are one conditional write, so concurrent grants through any number of servers
+    //    never take more than it holds.
+    // A refused purchase keeps nothing, its request id included.
+    virtual CurrencyResult ApplyPurchase(const PurchaseWrite& purchase) = 0;
     // Subtracts amount of currency at most once per (account, requestId): the first call applies
     // it and keeps the new balance with the id; every later call with that id changes nothing
     // and answers the kept balance, also while the first is still being written (it waits for

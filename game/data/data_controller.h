@@ -183,9 +183,11 @@ class DataController : public Component {
     void SaveFinished(int& count, float& timer, SaveState& state, int carried, bool ok,
                       void (DataController::*save)());
 
-    // A battle's crystal grant not yet answered by the backend.
+    // A battle's crystal grant not yet answered by the backend; requestId is made once per
+    // battle result and sent with every retry, so the backend pays it once.
     struct DueReward {
         int id;
+        std::string requestId;
         std::string productID;
         int crystal;
         bool onItsWay;

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "backend/client/client.h"
+#include "common/secure_random.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
@@ -169,6 +170,8 @@ bool IAPManager::RefusedForGood(const backend::Error& error) {
         case ErrorCode::ItemNotFound:
         case ErrorCode::InvalidReceipt:
         case ErrorCode::DuplicatePurchase:
+        case ErrorCode::PurchaseNotCompleted:
+        case ErrorCode::ReceiptForAnotherApp:
             return true;
         default:
             return false;
@@ -184,7 +187,7 @@ void DataController::AddReward(const std::string& productID, int amount) {
         log::Error("AddReward: no backend client");
         return;
     }
-    dueRewards_.push_back({++lastRewardId_, productID, amount, false, 0});
+    dueRewards_.push_back({++lastRewardId_, SecureRandomHex(16), productID, amount, false, 0});
     SendReward(lastRewardId_);
 }
 
@@ -208,14 +211,13 @@ void DataController::SendReward(int id) {
     };
     int amount = due->crystal;
     backend->PurchaseItem(
-        {due->productID, "GD", 0},
+        {due->productID, "GD", 0, due->requestId},
         [self, settle, amount](const backend::PurchaseItemAnswer&) {
             settle(false);
             if (self) self->crystal += amount;
         },
         [self, settle, firstTry](const backend::Error& error) {
             log::Info("AddReward " + error.Report());
-            // A grant that did reach the backend is refused as too soon when asked again.
             bool retry = backend::OutcomeUnknown(error.code);
             settle(retry);
             // A retry that fails again says nothing more.

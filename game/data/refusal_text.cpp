@@ -33,10 +33,15 @@ const char* RefusalText(backend::ErrorCode code) {
             return "구매 영수증을 확인할 수 없습니다.";
         case ErrorCode::DuplicatePurchase:
             return "이미 다른 계정에서 받은 구매입니다.";
+        case ErrorCode::PurchaseNotCompleted:
+            return "결제가 끝나지 않은 구매입니다.";
+        case ErrorCode::ReceiptForAnotherApp:
+            return "이 게임의 구매가 아닙니다.";
         case ErrorCode::BalanceLimitExceeded:
             return "보석을 더 가질 수 없습니다.";
         case ErrorCode::RewardTooSoon:
-            return "보상은 잠시 후에 받을 수 있습니다.";
+            // Final: the backend's budget of rewards is ahead of the play; it is not retried.
+            return kRewardRefusedText;
         case ErrorCode::TooManyRequests:
             return "요청이 너무 많습니다. 잠시 후 다시 시도해 주세요.";
         case ErrorCode::NameNotAvailable:

@@ -222,7 +222,10 @@ TEST_P(EconomyTest, TitleDataAndCatalog) {
 }
 
 TEST_P(EconomyTest, PurchasesCheckPriceAndBalanceAndCreditTheGrant) {
+    const int64_t start = static_cast<int64_t>(std::time(nullptr));
+    frozenClock_ = start;
     LoginAnswer a = Login("buyer");
+    frozenClock_ = start + 60;  // three minutes of play
     // The reward item: price 0, three crystals.
     HttpReply reward =
         Post(kPurchase, {{"itemId", "crystalreward.3"}, {"currency", "GD"}, {"price", 0}},
@@ -277,7 +280,10 @@ TEST_P(EconomyTest, APurchaseIsOneTransaction) {
 }
 
 TEST_P(EconomyTest, ConcurrentRewardPurchasesLetExactlyOneThrough) {
+    const int64_t start = static_cast<int64_t>(std::time(nullptr));
+    frozenClock_ = start;
     LoginAnswer a = Login("many");
+    frozenClock_ = start + 60;  // the budget holds three minutes
     std::vector<std::thread> threads;
     std::atomic<int> ok{0};
     std::atomic<int> tooSoon{0};
@@ -297,55 +303,160 @@ TEST_P(EconomyTest, ConcurrentRewardPurchasesLetExactlyOneThrough) {
     EXPECT_EQ(Balance(a.sessionToken), 50 + 3) << "one reward, no lost update";
 }
 
-// A reward of N minutes needs N x 20 s since the account's previous reward.
-TEST_P(EconomyTest, RewardGrantsCannotOutpacePlay) {
+// Rewards are paced by a budget that fills at one battle minute per 20 s from empty when the
+// account is made, holds at most 30 minutes, and gives each reward its minutes.
+TEST_P(EconomyTest, RewardsTakeTheirMinutesFromABudgetThatFillsWithTime) {
     SetCatalog(Json::parse(R"([
         {"itemId": "crystalreward.1", "prices": {"GD": 0}, "grants": {"GD": 1}},
         {"itemId": "crystalreward.3", "prices": {"GD": 0}, "grants": {"GD": 3}},
         {"itemId": "crystalreward.10", "prices": {"GD": 0}, "grants": {"GD": 10}},
+        {"itemId": "crystalreward.31", "prices": {"GD": 0}, "grants": {"GD": 31}},
         {"itemId": "freebie", "prices": {"GD": 0}, "grants": {"GD": 1}}
     ])"));
-    LoginAnswer a = Login("grinder");
-    struct Step {
-        int64_t at;  // seconds after the first grant
-        const char* item;
-        bool granted;
-    };
-    const Step steps[] = {
-        {0, "crystalreward.3", true},     {59, "crystalreward.3", false},  // 3 minutes need 60 s
-        {60, "crystalreward.3", true},  // the refusal above did not move the clock
-        {79, "crystalreward.1", false},   {80, "crystalreward.1", true},
-        {279, "crystalreward.10", false}, {280, "crystalreward.10", true},
-        {280, "freebie", true},  // other free items are not rewards
-        {281, "freebie", true},
-    };
-    int64_t expected = 50;
     // The service's time stands still between steps, however slowly the test runs.
     const int64_t start = static_cast<int64_t>(std::time(nullptr));
+    frozenClock_ = start;
+    LoginAnswer a = Login("grinder");
+    struct Step {
+        int64_t at;  // seconds after the account was made
+        const char* item;
+        int64_t wait;  // 0: granted; else refused, this many seconds short
+    };
+    const Step steps[] = {
+        {0, "crystalreward.1", 20},  // a new account's budget is empty
+        {59, "crystalreward.3", 1},
+        {60, "crystalreward.3", 0},
+        {60, "crystalreward.1", 20},  // spent; the refusals above took nothing
+        {80, "crystalreward.1", 0},
+        {80, "freebie", 0},  // other free items are not rewards
+        {80, "freebie", 0},
+        // Long after: the budget holds 30 minutes, not more, so three whole battles in a row
+        // pass (a grant that lands late does not crowd out the next) and a fourth waits.
+        {5000, "crystalreward.10", 0},
+        {5000, "crystalreward.10", 0},
+        {5000, "crystalreward.10", 0},
+        {5000, "crystalreward.1", 20},
+        {5199, "crystalreward.10", 1},
+        {5200, "crystalreward.10", 0},
+        // A client looping grants gets one minute per 20 s.
+        {5220, "crystalreward.1", 0},
+        {5230, "crystalreward.1", 10},
+        {5240, "crystalreward.1", 0},
+        {6000, "crystalreward.31", -1},  // more than the budget ever holds
+    };
+    int64_t expected = 50;
     for (const Step& step : steps) {
         SCOPED_TRACE(std::to_string(step.at) + " s: " + step.item);
         frozenClock_ = start + step.at;
         HttpReply r = Post(kPurchase, {{"itemId", step.item}, {"currency", "GD"}, {"price", 0}},
                            a.sessionToken);
-        if (step.granted) {
+        if (step.wait == 0) {
             ASSERT_EQ(r.status, 200) << r.body.dump();
             expected = r.body["balances"]["GD"].get<int64_t>();
         } else {
-            ASSERT_TRUE(IsError(r, ErrorCode::RewardTooSoon));
+            ASSERT_TRUE(IsError(r, ErrorCode::RewardTooSoon)) << r.body.dump();
             EXPECT_EQ(r.status, 429);
-            EXPECT_NE(r.body["message"].get<std::string>().find("try again in 1 s"),
-                      std::string::npos)
-                << r.body.dump();
+            if (step.wait > 0) {
+                EXPECT_NE(r.body["message"].get<std::string>().find(
+                              "needs " + std::to_string(step.wait) + " s more"),
+                          std::string::npos)
+                    << r.body.dump();
+            }
         }
         EXPECT_EQ(Balance(a.sessionToken), expected);
     }
-    EXPECT_EQ(expected, 50 + 3 + 3 + 1 + 10 + 1 + 1);
-    // Each account is paced on its own.
+    EXPECT_EQ(expected, 50 + 3 + 1 + 1 + 1 + 30 + 10 + 1 + 1);
+    // Each account has a budget of its own, empty when it is made.
     LoginAnswer b = Login("newcomer");
-    EXPECT_EQ(Post(kPurchase, {{"itemId", "crystalreward.10"}, {"currency", "GD"}, {"price", 0}},
-                   b.sessionToken)
-                  .status,
-              200);
+    auto ten = [&] {
+        return Post(kPurchase, {{"itemId", "crystalreward.10"}, {"currency", "GD"}, {"price", 0}},
+                    b.sessionToken);
+    };
+    EXPECT_TRUE(IsError(ten(), ErrorCode::RewardTooSoon));
+    frozenClock_ = start + 6000 + 200;
+    EXPECT_EQ(ten().status, 200);
+}
+
+// A reward purchase with a request id, as the game retries it after losing the answer.
+Json RewardWithId(const std::string& item, const std::string& id) {
+    return {{"itemId", item}, {"currency", "GD"}, {"price", 0}, {"requestId", id}};
+}
+
+TEST_P(EconomyTest, ARequestIdBuysOnceAndEveryRetryGetsTheFirstAnswerAlsoAfterARestart) {
+    SetCatalog(Json::parse(R"([
+        {"itemId": "crystalreward.1", "prices": {"GD": 0}, "grants": {"GD": 1}},
+        {"itemId": "crystalreward.2", "prices": {"GD": 0}, "grants": {"GD": 2}},
+        {"itemId": "box", "prices": {"GD": 10}, "grants": {"XP": 1}}
+    ])"));
+    const int64_t start = static_cast<int64_t>(std::time(nullptr));
+    frozenClock_ = start;
+    LoginAnswer a = Login("lost-answers");  // 50 crystals
+    const std::string id = "battle-result-00000001";
+    // A one-minute grant whose answer is lost six times, each retry long enough after the
+    // last for the budget to allow another minute: one crystal, one ledger row.
+    frozenClock_ = start + 20;
+    HttpReply first = Post(kPurchase, RewardWithId("crystalreward.1", id), a.sessionToken);
+    ASSERT_EQ(first.status, 200) << first.body.dump();
+    EXPECT_EQ(first.body["balances"]["GD"], 51);
+    // Another battle's grant right after is refused, and keeps nothing of its id.
+    const std::string refused = "battle-result-00000002";
+    frozenClock_ = start + 21;
+    EXPECT_TRUE(IsError(Post(kPurchase, RewardWithId("crystalreward.2", refused), a.sessionToken),
+                        ErrorCode::RewardTooSoon));
+    for (int retry = 1; retry <= 6; ++retry) {
+        SCOPED_TRACE(retry);
+        frozenClock_ = start + 20 + retry * 30;
+        if (retry == 4) {
+            StopBackend();  // the server restarts between two retries
+            StartBackend();
+        }
+        HttpReply again = Post(kPurchase, RewardWithId("crystalreward.1", id), a.sessionToken);
+        ASSERT_EQ(again.status, 200) << again.body.dump();
+        EXPECT_EQ(again.body, first.body);
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 51);
+    EXPECT_EQ(RawQuery("SELECT COUNT(*) FROM ledger WHERE account_id = '" + a.accountId +
+                       "' AND reason = 'purchase crystalreward.1 " + id + "'")
+                  .Int(0, 0),
+              1);
+    // The refused id, sent again once the budget allows it, pays.
+    HttpReply paid = Post(kPurchase, RewardWithId("crystalreward.2", refused), a.sessionToken);
+    ASSERT_EQ(paid.status, 200) << paid.body.dump();
+    EXPECT_EQ(Balance(a.sessionToken), 53);
+    // An id is its purchase's: sent for another item it is refused and buys nothing.
+    EXPECT_TRUE(IsError(Post(kPurchase, RewardWithId("crystalreward.2", id), a.sessionToken),
+                        ErrorCode::InvalidParameters));
+    HttpReply box =
+        Post(kPurchase, {{"itemId", "box"}, {"currency", "GD"}, {"price", 10}, {"requestId", id}},
+             a.sessionToken);
+    EXPECT_TRUE(IsError(box, ErrorCode::InvalidParameters));
+    EXPECT_EQ(Balance(a.sessionToken), 53);
+    EXPECT_EQ(Balance(a.sessionToken, "XP"), 0);
+
+    // Concurrent retries of one purchase buy once.
+    Grant(a.accountId, 47);  // 100
+    std::vector<HttpReply> replies(12);
+    std::vector<std::thread> threads;
+    for (HttpReply& reply : replies)
+        threads.emplace_back([&] {
+            reply = Post(kPurchase,
+                         {{"itemId", "box"},
+                          {"currency", "GD"},
+                          {"price", 10},
+                          {"requestId", "box-bought-at-once-01"}},
+                         a.sessionToken);
+        });
+    for (auto& t : threads)
+        t.join();
+    for (const HttpReply& r : replies) {
+        ASSERT_EQ(r.status, 200) << r.body.dump();
+        EXPECT_EQ(r.body, replies.front().body);
+    }
+    EXPECT_EQ(Balance(a.sessionToken), 90);
+    EXPECT_EQ(Balance(a.sessionToken, "XP"), 1);
+    // Bad ids are refused as for subtractions.
+    EXPECT_TRUE(IsError(Post(kPurchase, RewardWithId("crystalreward.1", "short"), a.sessionToken),
+                        ErrorCode::InvalidParameters));
 }
 
 }  // namespace

@@ -117,20 +117,36 @@ TEST_P(ReceiptTest, ForgedOrAlteredReceiptsAreRefused) {
 
 TEST_P(ReceiptTest, ReceiptContentIsChecked) {
     LoginAnswer a = Login("checker");
-    auto signedBody = [&](const Json& receipt) {
-        return ValidateSigned(a.sessionToken, receipt.dump());
+    // Each case is the good receipt with one member changed (null: left out).
+    struct Case {
+        const char* member;
+        Json value;
+        ErrorCode code;
     };
-    EXPECT_TRUE(IsError(
-        signedBody({{"orderId", "GPA.x"}, {"productId", "gems.unknown"}, {"purchaseState", 0}}),
-        ErrorCode::ItemNotFound));
-    EXPECT_TRUE(IsError(signedBody({{"productId", "crystal.100"}, {"purchaseState", 0}}),
-                        ErrorCode::InvalidReceipt));
-    EXPECT_TRUE(IsError(signedBody({{"orderId", "GPA.y"}, {"purchaseState", 0}}),
-                        ErrorCode::InvalidReceipt));
-    EXPECT_TRUE(IsError(
-        signedBody({{"orderId", "GPA.z"}, {"productId", "crystal.100"}, {"purchaseState", 1}}),
-        ErrorCode::InvalidReceipt))
-        << "a cancelled purchase";
+    const Case cases[] = {
+        {"productId", "gems.unknown", ErrorCode::ItemNotFound},
+        {"orderId", nullptr, ErrorCode::InvalidReceipt},
+        {"productId", nullptr, ErrorCode::InvalidReceipt},
+        {"purchaseState", nullptr, ErrorCode::PurchaseNotCompleted},
+        {"purchaseState", 1, ErrorCode::PurchaseNotCompleted},  // cancelled
+        {"purchaseState", 2, ErrorCode::PurchaseNotCompleted},  // pending
+        {"purchaseState", "0", ErrorCode::PurchaseNotCompleted},
+        {"packageName", nullptr, ErrorCode::ReceiptForAnotherApp},
+        {"packageName", "com.other.game", ErrorCode::ReceiptForAnotherApp},
+        {"packageName", 7, ErrorCode::ReceiptForAnotherApp},
+    };
+    for (const Case& c : cases) {
+        Json receipt = Json::parse(PurchaseData("GPA.case." + std::string(c.member)));
+        if (c.value.is_null())
+            receipt.erase(c.member);
+        else
+            receipt[c.member] = c.value;
+        // Without an order id the purchase token keys the order; leave both out.
+        if (std::string(c.member) == "orderId") receipt.erase("purchaseToken");
+        SCOPED_TRACE(receipt.dump());
+        HttpReply reply = ValidateSigned(a.sessionToken, receipt.dump());
+        EXPECT_TRUE(IsError(reply, c.code));
+    }
     EXPECT_TRUE(IsError(ValidateSigned(a.sessionToken, "[1,2,3]"), ErrorCode::InvalidReceipt));
     // Wrong types in the request itself.
     Json body = Body(PurchaseData("GPA.t"), "sig");
@@ -142,6 +158,19 @@ TEST_P(ReceiptTest, ReceiptContentIsChecked) {
     EXPECT_TRUE(IsError(Post(std::string(op::kValidateReceipt), body, a.sessionToken),
                         ErrorCode::InvalidParameters));
     EXPECT_EQ(Balance(a.sessionToken), 50);
+}
+
+TEST_P(ReceiptTest, ThePackageNameIsASetting) {
+    settings_.storePackageName = "kr.example.keep";
+    StartBackend();
+    LoginAnswer a = Login("relabelled");
+    Json receipt = Json::parse(PurchaseData("GPA.relabelled"));
+    EXPECT_TRUE(
+        IsError(ValidateSigned(a.sessionToken, receipt.dump()), ErrorCode::ReceiptForAnotherApp))
+        << "the game's own default package is not this server's";
+    receipt["packageName"] = "kr.example.keep";
+    EXPECT_EQ(ValidateSigned(a.sessionToken, receipt.dump()).status, 200);
+    EXPECT_EQ(Balance(a.sessionToken), 150);
 }
 
 TEST_P(ReceiptTest, AnOrderBelongsToTheFirstAccountThatSentIt) {

@@ -37,6 +37,7 @@
 #include "game/scenes/login_scene.h"
 #include "game/shell/scene_loader.h"
 #include "tests/data/data_fixture.h"
+#include "tests/support/reward_budget.h"
 
 namespace pk::game {
 namespace {
@@ -222,6 +223,9 @@ class Career : public ::testing::TestWithParam<std::string> {
     }
 
     std::string prefs() const { return folder_.Path("data/prefs.json"); }
+    std::string databaseUrl() const {
+        return schema_ ? schema_->url() : "sqlite:" + folder_.Path("data/backend.sqlite");
+    }
 
     test::TempFolder folder_;
     std::unique_ptr<PostgresSchema> schema_;
@@ -279,6 +283,9 @@ TEST_P(Career, ANewPlayersFirstClearAndTheNextStart) {
         game.Frames(60);
 
         DataController& data = game.data();
+        // The battle below is played faster than real time: the account is given the time a
+        // person would have spent on it, for its reward budget.
+        pk::test::AgeAccount(databaseUrl(), data.userId, 3600);
         EXPECT_EQ(data.userName, kName);
         ASSERT_EQ(data.HeroDictionary.size(), 4u) << "the new player's units";
         EXPECT_EQ(data.gold, 0);

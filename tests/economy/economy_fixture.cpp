@@ -19,6 +19,7 @@
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/run_data.h"
 #include "game/shell/floating_text.h"
+#include "tests/support/reward_budget.h"
 #include "tests/support/server_process.h"
 
 namespace pk::game::testing {
@@ -126,7 +127,7 @@ void BuildStandInLobby(Engine& e) {
 
 }  // namespace
 
-EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId) {
+EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId, RewardBudget budget) {
     log::SetStderr(false);
     engine_ = std::make_unique<Engine>(EngineConfig{11, ""});
     LaunchOptions launch;
@@ -151,6 +152,8 @@ EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId) {
     backend::Error failure;
     EXPECT_TRUE(Await(call, answer, &failure)) << failure.Report();
     data->SetSignedIn(answer);
+    if (budget == RewardBudget::Full)
+        pk::test::AgeAccount(backend.DatabaseUrl(), answer.accountId, 3600);
 }
 
 EconomyRun::~EconomyRun() {

@@ -47,9 +47,9 @@ class TestBackend {
     void StartServer();
     // A number read straight from the backend's database (-1 when there is no row).
     int64_t QueryInt(const std::string& sql) const;
+    std::string DatabaseUrl() const;
 
   private:
-    std::string DatabaseUrl() const;
     std::string kind_;
     std::unique_ptr<backend::test::TestDatabase> postgres_;
     std::string folder_;
@@ -58,10 +58,14 @@ class TestBackend {
     bool ok_ = false;
 };
 
+// A new account's battle reward budget is empty; Full gives it an hour of play first.
+enum class RewardBudget { Full, Empty };
+
 // The battle scene with the run's data controller signed in to a fresh account.
 class EconomyRun {
   public:
-    explicit EconomyRun(TestBackend& backend, const std::string& customId = "");
+    explicit EconomyRun(TestBackend& backend, const std::string& customId = "",
+                        RewardBudget budget = RewardBudget::Full);
     ~EconomyRun();
 
     Engine& engine() { return *engine_; }

@@ -1,12 +1,14 @@
 // The result panel's return button pays once: gold saved, crystals granted by the backend, the
 // stage progress saved, and on a clear the unit reward revealed. Also a crystal grant that the
 // backend refuses as too soon after the previous one.
+#include "backend/api/operations.h"
 #include "engine/scene/camera.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/random_box_ui.h"
 #include "game/data/refusal_text.h"
 #include "tests/economy/economy_fixture.h"
+#include "tests/support/answer_dropper.h"
 
 namespace pk::game::testing {
 namespace {
@@ -140,33 +142,24 @@ TEST_P(PayoutOnBackend, UnderAMinuteGrantsNoCrystals) {
     EXPECT_EQ(run.Crystals(), kStartingCrystals);
 }
 
-TEST_P(PayoutOnBackend, ACrystalGrantTooSoonIsRefusedAndTheRestIsStillPaid) {
-    std::string account =
-        "paced-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed());
-    int first = 0;
-    {
-        EconomyRun run(backend(), account);
-        GameOverPanel& panel = End(run, 125.7f, "0");
-        first = panel.gold;
-        panel.GoLobbySceneButton();
-        ASSERT_TRUE(run.StepUntil([&] { return run.data().crystal == 2; }));
-        ASSERT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == first; }));
-    }
-    // A second battle of two minutes right away: the backend refuses that grant.
-    EconomyRun run(backend(), account);
-    run.data().gold = first;  // as the lobby entry would have read it
-    GameOverPanel& panel = End(run, 125.7f, "125.7");
-    int second = panel.gold;
+TEST_P(PayoutOnBackend, ACrystalGrantAheadOfThePlayIsRefusedForGoodAndTheRestIsStillPaid) {
+    // A brand-new account's reward budget is empty: two minutes at once are more than it holds.
+    EconomyRun run(backend(), "", RewardBudget::Empty);
+    GameOverPanel& panel = End(run, 125.7f, "0");
+    int reward = panel.gold;
     panel.GoLobbySceneButton();
     ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("RewardTooSoon"); }));
-    EXPECT_TRUE(run.log().Contains("보상은 잠시 후에 받을 수 있습니다.")) << "the player is told";
-    EXPECT_TRUE(run.log().Contains("a battle reward cannot come this soon"))
-        << "the backend's own words stay in the log";
+    EXPECT_EQ(run.log().Count(kRewardRefusedText), 1) << "the player is told it is not paid";
+    EXPECT_FALSE(run.log().Contains("잠시 후")) << "and not that it will come later";
+    EXPECT_TRUE(run.log().Contains("ahead of its play")) << "the backend's words stay in the log";
+    EXPECT_FALSE(run.data().HasPendingSaves() && run.data().rewardOnItsWay())
+        << "a refusal for good is not sent again";
     EXPECT_EQ(run.data().crystal, 0);
-    EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == first + second; }));
-    EXPECT_EQ(run.Crystals(), kStartingCrystals + 2);
+    EXPECT_TRUE(run.StepUntil([&] { return run.GoldStatistic() == reward; }));
+    EXPECT_EQ(run.Crystals(), kStartingCrystals);
     EXPECT_TRUE(
         run.StepUntil([&] { return run.engine().scenes.activeSceneName() == "Lobby"; }, 20));
+    EXPECT_EQ(run.log().Count(kRewardRefusedText), 1);
 }
 
 TEST_P(PayoutOnBackend, AServerDownAtTheReturnButtonLosesNothingAndPaysWhenItIsBack) {
@@ -195,6 +188,32 @@ TEST_P(PayoutOnBackend, AServerDownAtTheReturnButtonLosesNothingAndPaysWhenItIsB
     EXPECT_EQ(run.Crystals(), kStartingCrystals + 3) << "paid once";
     EXPECT_EQ(run.GoldStatistic(), reward);
     EXPECT_NE(run.StoredObject("StageProgress").dump().find("185.2"), std::string::npos);
+}
+
+TEST_P(PayoutOnBackend, AGrantWhoseAnswersAreLostIsSentAgainWithItsIdAndPaidOnce) {
+    if (!backend().isServer()) GTEST_SKIP() << "only a server has a network to lose an answer in";
+    EconomyRun run(backend());
+    DataController& data = run.data();
+    pk::test::AnswerDropper relay(backend().port());
+    ASSERT_TRUE(run.ReachServerThrough(relay.url()));
+    const std::string purchase(backend::op::kPurchaseItem);
+    relay.DropAnswers(purchase, 4);
+    GameOverPanel& panel = End(run, 75, "0");  // one minute
+
+    panel.GoLobbySceneButton();
+    // The server restarts while the grant is being retried.
+    ASSERT_TRUE(run.StepUntil([&] { return relay.Dropped(purchase) >= 2; }, 40));
+    backend().StopServer();
+    backend().StartServer();
+    ASSERT_TRUE(backend().ok());
+    ASSERT_TRUE(run.StepUntil([&] { return data.crystal == 1; }, 60));
+    EXPECT_EQ(relay.Dropped(purchase), 4) << "paid by the first try, answered on the fifth";
+    EXPECT_FALSE(data.rewardOnItsWay());
+    run.StepFor(0.5);
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 1) << "one minute, paid once";
+    EXPECT_EQ(backend().QueryInt("SELECT COUNT(*) FROM ledger WHERE account_id = '" + data.userId +
+                                 "' AND reason LIKE 'purchase crystalreward.%'"),
+              1);
 }
 
 PK_ECONOMY_SUITE(PayoutOnBackend);

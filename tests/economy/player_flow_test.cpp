@@ -20,6 +20,7 @@
 #include "game/shell/scene_loader.h"
 #include "tests/economy/economy_fixture.h"
 #include "tests/login/temp_folder.h"
+#include "tests/support/reward_budget.h"
 
 namespace pk::game::testing {
 namespace {
@@ -169,6 +170,8 @@ TEST(PlayerFlow, AClearedBattlePaysAndItsRewardRevealLeadsBackToTheLobby) {
     GameRun game(folder);
     ASSERT_TRUE(game.EnterLobby());
     DataController& data = game.data();
+    // The battle below lasts a moment, not ten minutes: the account is given the play time.
+    pk::test::AgeAccount("sqlite:" + folder.Path("backend.sqlite"), data.userId, 3600);
     size_t copies = 0;
     for (const auto& entry : data.HeroDictionary)
         copies += 1 + size_t(entry.second[2]);
