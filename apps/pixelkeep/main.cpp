@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/secure_random.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -109,7 +110,8 @@ int main(int argc, char** argv) {
     cli.add_option("--stage", launch.stage, "battle stage, counted from 0")
         ->check(CLI::NonNegativeNumber);
     cli.add_option("--formation", launch.formation, "formation: unit:tier:level,...");
-    cli.add_option("--seed", seed, "random seed");
+    CLI::Option* seedOption =
+        cli.add_option("--seed", seed, "random seed, to replay a run (else a fresh one each run)");
     cli.add_option("--server", launch.server,
                    "play on this pixelkeep-server (http://HOST:PORT) instead of the game's own "
                    "data in the data folder");
@@ -140,6 +142,9 @@ int main(int argc, char** argv) {
     if (frames == 0 && (headless || !screenshot.empty())) frames = kDefaultHeadlessFrames;
 
     pk::log::SetFile(pk::DataPath("pixelkeep.log"));
+    // Each run draws its own boxes, waves and rewards; the seed in the log replays one.
+    if (seedOption->count() == 0) seed = std::stoull(pk::SecureRandomHex(8), nullptr, 16);
+    pk::log::Info(fmt::format("random seed {} (replay with --seed {})", seed, seed));
 
     // The game's own backend seeds its tables from the content; without them no lobby opens.
     if (launch.server.empty() && !gallery) {

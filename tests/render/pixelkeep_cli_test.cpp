@@ -76,6 +76,27 @@ TEST_F(PixelkeepProgram, BenchFramesPrintsTheFrameTimes) {
     EXPECT_NE(run.output.find(" ms, p99 "), std::string::npos) << run.output;
 }
 
+TEST_F(PixelkeepProgram, EachRunHasASeedOfItsOwnInTheLogAndSeedReplaysOne) {
+    auto seedOf = [](const std::string& output) {
+        const std::string mark = "random seed ";
+        size_t at = output.find(mark);
+        return at == std::string::npos
+                   ? std::string()
+                   : output.substr(at + mark.size(),
+                                   output.find(' ', at + mark.size()) - at - mark.size());
+    };
+    const std::string args = "--headless --gallery --size 90x160 --frames 1";
+    ProgramRun first = Pixelkeep(args), second = Pixelkeep(args);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    ASSERT_FALSE(seedOf(first.output).empty()) << first.output;
+    EXPECT_NE(seedOf(first.output), seedOf(second.output)) << "a fresh sequence each run";
+    ProgramRun replay = Pixelkeep(args + " --seed 4242");
+    ASSERT_EQ(replay.exitCode, 0) << replay.output;
+    EXPECT_EQ(seedOf(replay.output), "4242");
+    EXPECT_NE(replay.output.find("--seed 4242"), std::string::npos) << "how to replay it";
+}
+
 TEST_F(PixelkeepProgram, BadArgumentsAreRefusedWithAMessage) {
     struct Case {
         const char* args;
