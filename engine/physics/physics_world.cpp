@@ -136,3 +136,16 @@ void PhysicsWorld::Step(float dt) {
 }
 
 }  // namespace pk
+
+// Box2D times every phase of every step for its profile (b2World::GetProfile), reading the
+// clock a dozen times per step: up to a seventh of a battle's time, and nothing reads the
+// profile. These definitions take the place of the library's timer (its calls go through the
+// dynamic symbol table, and in a static link the library's own timer is then never pulled in),
+// so every profile figure reads 0. A test checks that, so a library built otherwise is noticed.
+b2Timer::b2Timer() = default;
+
+void b2Timer::Reset() {}
+
+float b2Timer::GetMilliseconds() const {
+    return 0;
+}

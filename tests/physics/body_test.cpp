@@ -1,3 +1,5 @@
+#include <box2d/box2d.h>
+
 #include <cmath>
 
 #include "tests/physics/physics_fixture.h"
@@ -226,6 +228,20 @@ TEST_F(PhysicsTest, WalkingBodyPushesADynamicOneAside) {
     EXPECT_GT(a->position().y, 1.5f);
     EXPECT_GT(b->position().x, 0.6f);
     EXPECT_GE(Distance(a->position(), b->position()), 0.98f);
+}
+
+// Box2D's own profile of a step is never read; the step must not spend clock reads on it.
+TEST_F(PhysicsTest, AStepReadsNoProfilingClock) {
+    for (int i = 0; i < 40; ++i) {
+        GameObject* o = Circle("c" + std::to_string(i), {float(i % 8) * 0.9f, float(i / 8) * 0.9f});
+        o->AddComponent<Walker>()->velocity = {i % 2 ? 1.0f : -1.0f, 0.5f};
+    }
+    StepPhysics(30);
+    const b2Profile& p = PhysicsWorld::Existing(engine)->box2d().GetProfile();
+    ASSERT_GT(PhysicsWorld::Existing(engine)->box2d().GetContactCount(), 0);
+    for (float figure : {p.step, p.collide, p.solve, p.solveInit, p.solveVelocity,
+                         p.solvePosition, p.broadphase, p.solveTOI})
+        EXPECT_EQ(figure, 0.0f);
 }
 
 }  // namespace
