@@ -76,6 +76,7 @@ class Career {
         // to the career's own folder.
         ::setenv("XDG_DATA_HOME", dir_.c_str(), 1);
         engine_ = std::make_unique<Engine>(EngineConfig{options_.seed, ""});
+        engine_->drawn = false;  // a career is never shown
         Art();
         data_ = MakeDataControllerObject(*engine_, "");
         if (!data_ || DataController::Instance.get() != data_) {

@@ -75,6 +75,7 @@ BattleReport RunBattle(const SimOptions& o, uint64_t seed) {
     double cpu0 = CpuSeconds();
     {
         Engine engine(EngineConfig{seed, ""});
+        engine.drawn = false;
         LaunchOptions launch;
         launch.scene = "InGame";
         launch.stage = o.stage;
@@ -82,7 +83,8 @@ BattleReport RunBattle(const SimOptions& o, uint64_t seed) {
         launch.contentDir = o.contentDir;
         RegisterGameScenes(engine, launch);
         engine.scenes.LoadScene("InGame");
-        // Nothing is drawn, so the canvas is not laid out; the interface's components still run.
+        // Nothing is drawn, so the canvas is not laid out and what only looks is left out; the
+        // interface's other components still run.
         for (Canvas* canvas : engine.FindObjectsOfType<Canvas>())
             canvas->SetEnabled(false);
 

@@ -12,6 +12,10 @@
 // A component or object destroyed during a frame gets no further hooks but OnDisable and
 // OnDestroy. All hooks run on the main thread. Override hooks as public or protected members:
 // the engine looks at which per-frame hooks a class overrides and calls only those.
+//
+// A class that only makes the picture (a bar that follows, a flash, an animation) and never
+// decides anything declares `static constexpr bool kOnlyLooks = true;`. Its per-frame hooks
+// then run only while the engine's world is drawn (Engine::drawn); its other hooks always run.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +77,7 @@ class Component : public Object {
     bool destroyPending_ = false;
     uint8_t frameHooks_ = 0xff;  // which of FixedUpdate, Update, LateUpdate the class overrides
     uint8_t listed_ = 0;         // which of the engine's per-hook lists hold it
+    bool onlyLooks_ = false;     // per-frame hooks only while the world is drawn
     std::vector<std::shared_ptr<TimedCall>> invokes_;  // this component's scheduled calls
 };
 
@@ -91,6 +96,14 @@ struct HookProbe : T {
     }
 };
 }  // namespace detail
+
+template <class T>
+constexpr bool OnlyLooks() {
+    if constexpr (requires { T::kOnlyLooks; })
+        return T::kOnlyLooks;
+    else
+        return false;
+}
 
 template <class T>
 constexpr uint8_t FrameHooksOf() {

@@ -447,7 +447,7 @@ void Engine::RunHook(int list, Hook hook) {
     size_t n = components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components[i];
-        if (!Runnable(c)) continue;
+        if (Skipped(c) || !Runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
             CallHook(c, [c] { c->Start(); });

@@ -63,6 +63,10 @@ class Engine {
     Tweens tweens;
     SceneManager scenes;
     MainThreadQueue mainThread;
+    // Whether anything is drawn from this world. A run that draws nothing (the battle
+    // simulator) turns it off, and the frame hooks of components that only make the picture
+    // are skipped (see Component).
+    bool drawn = true;
 
     // Runs one drawn frame with this much elapsed (unscaled) time, capped by
     // maximumDeltaTime: one tick, or ceil(timeScale) ticks when fast-forwarding.
@@ -127,6 +131,7 @@ class Engine {
 
     static bool Alive(const Component* c) { return !c->gameObject()->destroyPending(); }
     static bool Runnable(const Component* c);
+    bool Skipped(const Component* c) const { return c->onlyLooks_ && !drawn; }
     template <class Hook>
     void RunHook(int list, Hook hook);
     void Compact();

@@ -59,6 +59,7 @@ class GameObject : public Object {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T* c = owned.get();
         c->frameHooks_ = FrameHooksOf<T>();
+        c->onlyLooks_ = OnlyLooks<T>();
         Attach(std::move(owned));
         return c;
     }

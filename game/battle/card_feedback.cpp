@@ -48,7 +48,7 @@ void DropGhost::Awake() {
 
 SpriteRenderer* DropGhost::ghost() const {
     GameObject* g = ghost_.get();
-    return g && g->activeSelf() ? g->GetComponent<SpriteRenderer>() : nullptr;
+    return g && g->activeSelf() ? ghostPicture_.get() : nullptr;
 }
 
 void DropGhost::LateUpdate() {
@@ -56,7 +56,8 @@ void DropGhost::LateUpdate() {
     bool dragging = c && c->isField && c->unitNum != 0 && c->rect &&
                     c->rect->anchoredPosition != Vec2{} && !gameObject()->destroyPending();
     // Over the field the card turns faint, so the ghost under it shows.
-    if (auto* group = GetComponent<CanvasGroup>()) group->alpha = dragging ? kCardAlpha : 1;
+    if (!group_) group_ = GetComponent<CanvasGroup>();  // the card makes it in its Awake
+    if (CanvasGroup* group = group_.get()) group->alpha = dragging ? kCardAlpha : 1;
     if (!dragging) {
         if (GameObject* g = ghost_.get()) g->SetActive(false);
         return;
@@ -67,12 +68,14 @@ void DropGhost::LateUpdate() {
         picture->sprite = Art().UnitFrames(c->unitNum, AnimState::Idle)[0];
         picture->sortingOrder = 40;
         ghost_ = g;
+        ghostPicture_ = picture;
     }
     GameObject* g = ghost_.get();
     g->SetActive(true);
     Vec2 at = c->DropPoint();
     g->SetPosition(at);
-    g->GetComponent<SpriteRenderer>()->color = c->Refusal(at) ? kRefused : kValid;
+    if (SpriteRenderer* picture = ghostPicture_.get())
+        picture->color = c->Refusal(at) ? kRefused : kValid;
 }
 
 void DropGhost::OnDestroy() {

@@ -11,6 +11,7 @@
 #include "engine/core/math.h"
 
 namespace pk {
+class CanvasGroup;
 class Graphic;
 class SpriteRenderer;
 }  // namespace pk
@@ -22,6 +23,7 @@ class DragUI;
 // Greys every graphic under its object while its price cannot be paid.
 class AffordableLook : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     static constexpr float kGrey = 0.45f;  // colour kept when greyed
 
     Ref<DragUI> card;  // the price is the card's cost; without a card, the cap raise's
@@ -45,6 +47,7 @@ class AffordableLook : public Component {
 // The ghost of a dragged card's unit on the field.
 class DropGhost : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     static constexpr float kAlpha = 0.6f;
     static constexpr float kCardAlpha = 0.3f;  // the dragged card's, over the field
     static constexpr Color kValid{1, 1, 1, kAlpha};
@@ -61,6 +64,8 @@ class DropGhost : public Component {
 
   private:
     Ref<GameObject> ghost_;
+    Ref<SpriteRenderer> ghostPicture_;
+    Ref<CanvasGroup> group_;  // on the same object
 };
 
 }  // namespace pk::game

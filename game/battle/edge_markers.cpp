@@ -9,7 +9,6 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "game/battle/in_game_controller.h"
-#include "game/battle/unit.h"
 
 namespace pk::game {
 
@@ -26,8 +25,8 @@ bool EdgeMarkers::Place(Rect area, Vec2 point, Vec2& at, int& arrow) {
     return true;
 }
 
-Image* EdgeMarkers::Marker(int index) {
-    while (int(markers_.size()) <= index) {
+EdgeMarkers::Marker* EdgeMarkers::MarkerAt(int index) {
+    while (int(marks_.size()) <= index) {
         GameObject* o = CreateUIObject(engine(), "Edge Marker", gameObject());
         auto* rt = o->GetComponent<RectTransform>();
         rt->anchorMin = rt->anchorMax = {0, 0};
@@ -35,33 +34,38 @@ Image* EdgeMarkers::Marker(int index) {
         auto* image = o->AddComponent<Image>();
         image->raycastTarget = false;
         image->preserveAspect = true;
+        marks_.push_back({image, rt});
         markers_.push_back(image);
     }
-    return markers_[index].get();
+    return &marks_[size_t(index)];
 }
 
 void EdgeMarkers::LateUpdate() {
     const InGameController* battle = InGameController::Instance.get();
     Camera* cam = Camera::main();
-    Canvas* canvas = gameObject()->GetComponentInParent<Canvas>();
+    if (!canvas_) canvas_ = gameObject()->GetComponentInParent<Canvas>();
+    Canvas* canvas = canvas_.get();
     int count = 0;
     if (battle && cam && canvas && battle->gameState) {
         float k = canvas->scaleFactor();
         float inset = (margin + markerSize / 2) * k;
         Rect area{inset, bottomInset * k + inset, float(Screen::width()) - 2 * inset,
                   float(Screen::height()) - (topInset + bottomInset) * k - 2 * inset};
+        // The list holds living enemies only: a dying one leaves it at once.
         for (const Ref<GameObject>& enemy : battle->enemyList) {
             if (count >= kMaxMarkers) break;
             const GameObject* o = enemy.get();
-            const Unit* unit = o ? o->GetComponent<Unit>() : nullptr;
-            if (!unit || unit->state == UnitState::death) continue;
+            if (!o) continue;
             Vec2 at;
             int arrow = 0;
             if (!Place(area, cam->WorldToScreenPoint(o->position()), at, arrow)) continue;
-            Image* marker = Marker(count++);
-            marker->sprite = arrows[arrow];
-            marker->GetComponent<RectTransform>()->SetScreenPosition(at);
-            if (!marker->gameObject()->activeSelf()) marker->gameObject()->SetActive(true);
+            Marker* marker = MarkerAt(count++);
+            Image* image = marker->image.get();
+            RectTransform* rect = marker->rect.get();
+            if (!image || !rect) continue;
+            image->sprite = arrows[arrow];
+            rect->SetScreenPosition(at);
+            if (!image->gameObject()->activeSelf()) image->gameObject()->SetActive(true);
         }
     }
     for (int i = count; i < int(markers_.size()); ++i)

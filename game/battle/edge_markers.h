@@ -11,13 +11,16 @@
 #include "engine/core/math.h"
 
 namespace pk {
+class Canvas;
 class Image;
-}
+class RectTransform;
+}  // namespace pk
 
 namespace pk::game {
 
 class EdgeMarkers : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     static constexpr int kMaxMarkers = 24;
 
     std::array<SpriteRef, 8> arrows;  // scene-set: pointing east, then every 45° anticlockwise
@@ -38,7 +41,13 @@ class EdgeMarkers : public Component {
     void LateUpdate() override;
 
   private:
-    Image* Marker(int index);
+    struct Marker {
+        Ref<Image> image;
+        Ref<RectTransform> rect;
+    };
+    Marker* MarkerAt(int index);
+    Ref<Canvas> canvas_;         // above this object, taken at the first frame
+    std::vector<Marker> marks_;  // in use order
     std::vector<Ref<Image>> markers_;
     int shown_ = 0;
 };

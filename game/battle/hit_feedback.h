@@ -18,6 +18,7 @@ class Unit;
 
 class HitFeedback : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     static constexpr float kFlashSeconds = 0.15f;
     static constexpr float kPuffFrameSeconds = 0.07f;
 

@@ -17,6 +17,7 @@ namespace pk::game {
 
 class HPSlider : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     // Canvas units between the top of the picture and the bar's middle.
     static constexpr float kGap = 14;
     // The orthographic size at which the bar has its template size; smaller when zoomed out,

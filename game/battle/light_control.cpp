@@ -5,9 +5,13 @@
 
 namespace pk::game {
 
+void LightControl::Awake() {
+    light_ = GetComponent<Light2D>();
+}
+
 void LightControl::Update() {
     nRand = engine().effectsRandom.Range(kMinIntensity, kMaxIntensity);
-    if (auto* light = GetComponent<Light2D>()) light->intensity = nRand;
+    if (Light2D* light = light_.get()) light->intensity = nRand;
 }
 
 }  // namespace pk::game

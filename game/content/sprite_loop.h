@@ -17,6 +17,7 @@ namespace pk::game {
 
 class SpriteLoop : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     std::vector<SpriteRef> frames;
     float frameTime = 0.1f;  // seconds per frame
     bool loop = true;

@@ -25,6 +25,7 @@ namespace pk::game {
 
 class UnitRig : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     // Seconds per frame at speed 1.
     static constexpr float kIdleFrameTime = 0.25f;
     static constexpr float kWalkFrameTime = 0.12f;

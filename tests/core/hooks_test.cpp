@@ -50,6 +50,41 @@ TEST_F(HooksTest, FullLifecycleRunsInOrder) {
     EXPECT_EQ(gCalls, expected);
 }
 
+// Only the picture: its frame hooks wait for a world that is drawn.
+class Look : public Recorder {
+  public:
+    static constexpr bool kOnlyLooks = true;
+    Look() : Recorder("look") {}
+};
+
+TEST_F(HooksTest, HooksOfLooksRunOnlyWhileTheWorldIsDrawn) {
+    struct Case {
+        bool drawn;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {true,
+         {"look.Awake", "look.OnEnable", "r.Awake", "r.OnEnable", "look.Start", "r.Start",
+          "look.FixedUpdate", "r.FixedUpdate", "look.Update", "r.Update", "look.LateUpdate",
+          "r.LateUpdate", "look.OnDisable", "r.OnDisable", "look.OnDestroy", "r.OnDestroy"}},
+        {false,
+         {"look.Awake", "look.OnEnable", "r.Awake", "r.OnEnable", "look.Start", "r.Start",
+          "r.FixedUpdate", "r.Update", "r.LateUpdate", "look.OnDisable", "r.OnDisable",
+          "look.OnDestroy", "r.OnDestroy"}},
+    };
+    for (const Case& c : cases) {
+        gCalls.clear();
+        engine.drawn = c.drawn;
+        GameObject* o = engine.CreateObject("a");
+        o->AddComponent<Look>();
+        o->AddComponent<Recorder>();
+        engine.Step(0.02f);
+        engine.Destroy(o);
+        engine.Step(0.02f);
+        EXPECT_EQ(gCalls, c.expected) << "drawn " << c.drawn;
+    }
+}
+
 TEST_F(HooksTest, ActiveChangesSendEnableAndDisable) {
     struct Case {
         const char* name;

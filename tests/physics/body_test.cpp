@@ -239,8 +239,8 @@ TEST_F(PhysicsTest, AStepReadsNoProfilingClock) {
     StepPhysics(30);
     const b2Profile& p = PhysicsWorld::Existing(engine)->box2d().GetProfile();
     ASSERT_GT(PhysicsWorld::Existing(engine)->box2d().GetContactCount(), 0);
-    for (float figure : {p.step, p.collide, p.solve, p.solveInit, p.solveVelocity,
-                         p.solvePosition, p.broadphase, p.solveTOI})
+    for (float figure : {p.step, p.collide, p.solve, p.solveInit, p.solveVelocity, p.solvePosition,
+                         p.broadphase, p.solveTOI})
         EXPECT_EQ(figure, 0.0f);
 }
 

@@ -46,6 +46,7 @@ BattleOutcome PlayBattle(int stage, uint64_t seed, BattleRun run, float seconds,
     }
     BattleOutcome o;
     Engine engine(EngineConfig{seed, ""});
+    engine.drawn = app != nullptr;
     LaunchOptions launch;
     launch.scene = "InGame";
     launch.stage = stage;

@@ -1,8 +1,9 @@
 #pragma once
 // One battle of the real "InGame" scene played by the simulator's player, run four ways: as
-// pixelkeep-sim runs it (no drawing, the interface's canvases off), the same without the
-// keep's flickering light, drawn headless, and in a window with sound as the game runs it (SDL's
-// dummy drivers in tests). Its outcome must not depend on the way.
+// pixelkeep-sim runs it (nothing drawn, so neither the interface's canvases nor what only
+// looks), the same without the keep's flickering light, drawn headless, and in a window with
+// sound as the game runs it (SDL's dummy drivers in tests). Its outcome must not depend on the
+// way.
 #include <cstdint>
 #include <ostream>
 
