@@ -51,7 +51,6 @@ class Walker : public Component {
     Rigidbody2D* body = nullptr;
     float speed = 1.5f;
     bool castRays = false;
-    std::vector<RaycastHit2D> hits;
 
   protected:
     void FixedUpdate() override {
@@ -59,9 +58,9 @@ class Walker : public Component {
         Vec2 dir = (-p).Normalized();
         if (castRays) {
             uint32_t mask = Physics2D::LayerBit(kLayer);
-            if (Physics2D::RaycastAll(engine(), p, dir, 1.5f, mask, hits) >= 2)
+            if (Physics2D::RaycastCount(engine(), p, dir, 1.5f, mask, 2) >= 2)
                 dir = Rotate(dir, 75);
-            if (Physics2D::RaycastAll(engine(), p, dir, 1.5f, mask, hits) > 1) return;
+            if (Physics2D::RaycastCount(engine(), p, dir, 1.5f, mask, 2) > 1) return;
         }
         body->MovePosition(p + dir * speed * engine().time.deltaTime);
     }

@@ -5,13 +5,21 @@
 
 namespace pk {
 
+namespace {
+
+// Cells per circle at most: a crowd fills about one cell per circle; scattered circles get
+// wider cells rather than a large array of empty ones.
+constexpr double kCellsPerCircle = 4;
+
+}  // namespace
+
 void CircleIndex::Clear() {
     circles_.clear();
     next_.clear();
-    table_.clear();
+    cells_.clear();
     large_.clear();
     reach_ = 0;
-    occupiedCells_ = 0;
+    columns_ = rows_ = 0;
 }
 
 void CircleIndex::Add(const Circle& circle) {
@@ -27,69 +35,61 @@ void CircleIndex::Build() {
     size_t n = circles_.size();
     next_.assign(n, -1);
     large_.clear();
+    cells_.clear();
     reach_ = 0;
-    occupiedCells_ = 0;
-    size_t size = 16;
-    while (size < 2 * n)
-        size *= 2;
-    table_.assign(size, Slot{});
+    columns_ = rows_ = 0;
     if (n == 0) return;
 
-    // Cells as wide as the circles are across on average.
+    // Cells as wide as the circles are across on average, or wider where they are spread out.
     double sumRadius = 0;
-    for (const Circle& c : circles_)
+    float loX = circles_[0].x, hiX = loX, loY = circles_[0].y, hiY = loY;
+    for (const Circle& c : circles_) {
         sumRadius += c.radius;
-    float cell = float(2 * sumRadius / double(n));
-    inverseCell_ = cell > 0 && std::isfinite(1 / cell) ? 1 / cell : 1;
-    cell = 1 / inverseCell_;
+        loX = std::min(loX, c.x), hiX = std::max(hiX, c.x);
+        loY = std::min(loY, c.y), hiY = std::max(hiY, c.y);
+    }
+    double width = double(hiX) - loX, height = double(hiY) - loY;
+    double cell = 2 * sumRadius / double(n);
+    double spread = std::sqrt(width * height / (kCellsPerCircle * double(n)));
+    cell = std::max({cell, spread, std::max(width, height) / (kCellsPerCircle * double(n)), 1e-6});
+    inverseCell_ = float(1 / cell);
+    if (!(inverseCell_ > 0) || !std::isfinite(inverseCell_)) inverseCell_ = 1;
+    float cellSize = 1 / inverseCell_;
+    originX_ = loX;
+    originY_ = loY;
+    columns_ = int32_t(std::min(width * inverseCell_, kCellsPerCircle * double(n))) + 1;
+    rows_ = int32_t(std::min(height * inverseCell_, kCellsPerCircle * double(n))) + 1;
+    cells_.assign(size_t(columns_) * size_t(rows_), -1);
 
     // Filed last to first, so each cell lists its circles in the order they were added.
     for (size_t i = n; i-- > 0;) {
         const Circle& c = circles_[i];
-        if (c.radius > cell) {
+        if (c.radius > cellSize) {
             large_.push_back(int(i));
             continue;
         }
         reach_ = std::max(reach_, c.radius);
-        uint64_t key = Key(CellOf(c.x), CellOf(c.y));
-        size_t s = Home(key);
-        while (table_[s].key != kEmpty && table_[s].key != key)
-            s = (s + 1) & (size - 1);
-        if (table_[s].key == kEmpty) {
-            table_[s].key = key;
-            ++occupiedCells_;
-        }
-        next_[i] = table_[s].first;
-        table_[s].first = int(i);
+        int& first = cells_[size_t(Row(c.y)) * size_t(columns_) + size_t(Column(c.x))];
+        next_[i] = first;
+        first = int(i);
     }
     std::reverse(large_.begin(), large_.end());
 }
 
-int CircleIndex::FirstIn(int32_t x, int32_t y) const {
-    uint64_t key = Key(x, y);
-    size_t mask = table_.size() - 1;
-    for (size_t s = Home(key);; s = (s + 1) & mask) {
-        if (table_[s].key == key) return table_[s].first;
-        if (table_[s].key == kEmpty) return -1;
-    }
+int32_t CircleIndex::Column(float x) const {
+    // Clamped into the array: a query reaching past the edge starts or ends at the edge cell,
+    // and circles are only ever filed inside it.
+    float f = (x - originX_) * inverseCell_;
+    if (!(f > 0)) return 0;
+    if (!(f < float(columns_ - 1))) return columns_ - 1;
+    return int32_t(f);
 }
 
-int32_t CircleIndex::CellOf(float v) const {
-    // Saturates far out; the mapping stays monotonic, so nothing in reach is missed there.
-    constexpr float kLimit = 1e9f;
-    float f = v * inverseCell_;
-    if (!(f > -kLimit)) return int32_t(-kLimit);
-    if (!(f < kLimit)) return int32_t(kLimit);
-    auto cell = int32_t(f);  // rounded towards zero; std::floor is a library call here
-    return float(cell) > f ? cell - 1 : cell;
-}
-
-uint64_t CircleIndex::Key(int32_t x, int32_t y) {
-    return uint64_t(uint32_t(x)) << 32 | uint32_t(y);
-}
-
-size_t CircleIndex::Home(uint64_t key) const {
-    return size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & (table_.size() - 1);
+int32_t CircleIndex::Row(float y) const {
+    float f = (y - originY_) * inverseCell_;
+    if (!(f > 0)) return 0;
+    if (!(f < float(rows_ - 1))) return rows_ - 1;
+    return int32_t(f);
 }
 
 bool CircleIndex::Overlaps(const Circle& c, float loX, float loY, float hiX, float hiY) {

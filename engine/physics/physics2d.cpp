@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <string>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -76,52 +78,101 @@ bool Enters(Vec2 s, float b, Vec2 r, float rr, float& fraction, Vec2& normal) {
     return true;
 }
 
+// A ray as the queries use it: cut to its length, with its end and the segment between.
+struct Segment {
+    Vec2 origin, dir, end, r;
+    float length = 0, rr = 0;
+    bool along = false;
+};
+
+// The physics world a query looks at, or null when the query finds nothing (logged when the
+// input is not finite).
+std::shared_ptr<PhysicsWorld> Prepare(Engine& engine, Vec2 origin, Vec2 direction, float distance,
+                                      uint32_t layerMask, const char* what, Segment& seg) {
+    if (!Finite(origin) || !Finite(direction) || std::isnan(distance)) {
+        log::Error(std::string("Physics2D.") + what +
+                   ": origin, direction and distance must be finite numbers");
+        return nullptr;
+    }
+    auto world = PhysicsWorld::Existing(engine);
+    if (!world || layerMask == 0) return nullptr;
+    seg.origin = origin;
+    seg.length = std::clamp(distance, 0.0f, kMaxRayDistance);
+    seg.dir = direction.Normalized();
+    seg.along = seg.length > 0 && (seg.dir.x != 0 || seg.dir.y != 0);
+    seg.end = seg.along ? Vec2{origin.x + seg.dir.x * seg.length, origin.y + seg.dir.y * seg.length}
+                        : origin;
+    seg.r = {seg.end.x - origin.x, seg.end.y - origin.y};
+    seg.rr = seg.r.x * seg.r.x + seg.r.y * seg.r.y;
+    return world;
+}
+
+// Visits the circles near the segment; visit(circle, inside, squared centre distance,
+// fraction, normal) is called for each one the ray meets, and may stop the query by returning
+// false.
+template <class Visit>
+void ForEachMet(PhysicsWorld& world, const Segment& seg, Visit&& visit) {
+    world.circleIndex().ForEachNear(
+        std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
+        std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
+        [&](const CircleIndex::Circle& circle) {
+            Vec2 s{seg.origin.x - circle.x, seg.origin.y - circle.y};
+            float centre = s.x * s.x + s.y * s.y;
+            float b = centre - circle.radius * circle.radius;
+            float fraction = 0;
+            Vec2 normal;
+            bool inside = b <= 0;
+            if (!inside && !(seg.along && Enters(s, b, seg.r, seg.rr, fraction, normal)))
+                return true;
+            return visit(circle, inside, centre, fraction, normal);
+        });
+}
+
 }  // namespace
 
 int RaycastAll(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
                std::vector<RaycastHit2D>& hits) {
     hits.clear();
-    if (!Finite(origin) || !Finite(direction) || std::isnan(distance)) {
-        log::Error("Physics2D.RaycastAll: origin, direction and distance must be finite numbers");
-        return 0;
-    }
-    auto world = PhysicsWorld::Existing(engine);
-    if (!world || layerMask == 0) return 0;
-    float length = std::clamp(distance, 0.0f, kMaxRayDistance);
-    Vec2 dir = direction.Normalized();
-    bool along = length > 0 && (dir.x != 0 || dir.y != 0);
-    Vec2 end = along ? Vec2{origin.x + dir.x * length, origin.y + dir.y * length} : origin;
-    Vec2 r{end.x - origin.x, end.y - origin.y};
-    float rr = r.x * r.x + r.y * r.y;
-
+    Segment seg;
+    auto world = Prepare(engine, origin, direction, distance, layerMask, "RaycastAll", seg);
+    if (!world) return 0;
     // Reused between calls: the physics runs on the main thread only and calls nothing back.
     static thread_local std::vector<Found> found;
     found.clear();
-    auto visit = [&](const CircleIndex::Circle& circle) {
-        Vec2 s{origin.x - circle.x, origin.y - circle.y};
-        float centre = s.x * s.x + s.y * s.y;
-        float b = centre - circle.radius * circle.radius;
-        float fraction = 0;
-        Vec2 normal;
-        bool inside = b <= 0;
-        if (!inside && !(along && Enters(s, b, r, rr, fraction, normal))) return;
-        CircleCollider2D* c = Reportable(circle.collider, layerMask);
-        if (!c) return;
-        if (inside) {
-            found.push_back({true, centre, MakeHit(c, origin, -dir, 0, length)});
-        } else {
-            Vec2 point{(1 - fraction) * origin.x + fraction * end.x,
-                       (1 - fraction) * origin.y + fraction * end.y};
-            found.push_back(
-                {false, fraction * length, MakeHit(c, point, normal, fraction * length, length)});
-        }
-    };
-    world->circleIndex().ForEachNear(std::min(origin.x, end.x), std::min(origin.y, end.y),
-                                     std::max(origin.x, end.x), std::max(origin.y, end.y), visit);
+    ForEachMet(
+        *world, seg,
+        [&](const CircleIndex::Circle& circle, bool inside, float centre, float fraction,
+            Vec2 normal) {
+            CircleCollider2D* c = Reportable(circle.collider, layerMask);
+            if (!c) return true;
+            if (inside) {
+                found.push_back({true, centre, MakeHit(c, origin, -seg.dir, 0, seg.length)});
+            } else {
+                Vec2 point{(1 - fraction) * origin.x + fraction * seg.end.x,
+                           (1 - fraction) * origin.y + fraction * seg.end.y};
+                found.push_back({false, fraction * seg.length,
+                                 MakeHit(c, point, normal, fraction * seg.length, seg.length)});
+            }
+            return true;
+        });
     SortFound(found);
     for (const Found& f : found)
         hits.push_back(f.hit);
     return int(hits.size());
+}
+
+int RaycastCount(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
+                 int limit) {
+    if (limit <= 0) return 0;
+    Segment seg;
+    auto world = Prepare(engine, origin, direction, distance, layerMask, "RaycastCount", seg);
+    if (!world) return 0;
+    int count = 0;
+    ForEachMet(*world, seg, [&](const CircleIndex::Circle& circle, bool, float, float, Vec2) {
+        if (Reportable(circle.collider, layerMask)) ++count;
+        return count < limit;
+    });
+    return count;
 }
 
 std::vector<RaycastHit2D> RaycastAll(Engine& engine, Vec2 origin, Vec2 direction, float distance,

@@ -54,6 +54,10 @@ std::vector<RaycastHit2D> RaycastAll(Engine& engine, Vec2 origin, Vec2 direction
 // The same into a reused vector (cleared first); returns the number of hits.
 int RaycastAll(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
                std::vector<RaycastHit2D>& hits);
+// How many colliders RaycastAll would report, counted up to `limit` and no further: the
+// search stops at the limit-th, wherever it lies along the ray.
+int RaycastCount(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint32_t layerMask,
+                 int limit);
 // The first hit of RaycastAll; tests false when nothing is hit.
 RaycastHit2D Raycast(Engine& engine, Vec2 origin, Vec2 direction, float distance = kInfinity,
                      uint32_t layerMask = kAllLayers);

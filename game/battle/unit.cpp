@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/physics/circle_collider2d.h"
+#include "engine/physics/physics2d.h"
 #include "engine/physics/rigidbody2d.h"
 #include "game/battle/find_nearby_object.h"
 #include "game/battle/hp_slider.h"
@@ -122,8 +123,9 @@ bool Unit::CheckDistance() {
 }
 
 int Unit::CastObstacleRay() {
-    return Physics2D::RaycastAll(engine(), gameObject()->position(), direction, kObstacleRay,
-                                 layerMask, hit);
+    // The walk only asks whether another collider is in the way besides the unit's own.
+    return Physics2D::RaycastCount(engine(), gameObject()->position(), direction, kObstacleRay,
+                                   layerMask, 2);
 }
 
 void Unit::DoMove() {

@@ -4,12 +4,10 @@
 // arrow or a magic bolt, landing one attack interval after the swing), takes damage and dies.
 // The base (state isNotUnit) never walks and shoots its nearest enemy every 1.5 seconds.
 #include <cstdint>
-#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
-#include "engine/physics/physics2d.h"
 
 namespace pk {
 class Animator;
@@ -39,7 +37,6 @@ class Unit : public Component {
 
     float timer = 0;          // since the last target search
     float attackTimer = 100;  // in attack since the last attack; large so the first is at once
-    std::vector<RaycastHit2D> hit;              // scratch: the last obstacle ray's hits
     UnitState state = UnitState::idle;          // isNotUnit is set on the base's object
     AttackType attackType = AttackType::melee;  // template-set
     Ref<Animator> characterRig;                 // the rig's animation controller
@@ -87,6 +84,7 @@ class Unit : public Component {
   private:
     void Shoot();
     void Die();
+    // Colliders of the own side on the obstacle ray, counted up to 2.
     int CastObstacleRay();
     Ref<CircleCollider2D> collider_;
 };

@@ -316,7 +316,7 @@ std::vector<RaycastHit2D> ReferenceHits(PhysicsWorld& world, Vec2 origin, Vec2 d
     return out;
 }
 
-TEST_F(PhysicsTest, RaysThroughAMovingCrowdMeetWhatBox2DsShapeTestsMeet) {
+TEST_F(PhysicsTest, RaysAndCountsThroughAMovingCrowdMeetWhatBox2DsShapeTestsMeet) {
     std::mt19937 random(3);
     auto uniform = [&](float lo, float hi) {
         return std::uniform_real_distribution<float>(lo, hi)(random);
@@ -349,6 +349,11 @@ TEST_F(PhysicsTest, RaysThroughAMovingCrowdMeetWhatBox2DsShapeTestsMeet) {
             auto expected = ReferenceHits(*world, origin, direction, length, mask);
             SCOPED_TRACE(::testing::Message() << "round " << round << " ray " << q);
             ASSERT_EQ(hits.size(), expected.size());
+            // The count a walking unit asks for stops at its limit and agrees up to there.
+            for (int limit : {1, 2, 3})
+                EXPECT_EQ(Physics2D::RaycastCount(engine, origin, direction, length, mask, limit),
+                          std::min(limit, int(expected.size())))
+                    << "counted up to " << limit;
             for (size_t i = 0; i < hits.size(); ++i) {
                 EXPECT_EQ(hits[i].collider, expected[i].collider) << "hit " << i;
                 EXPECT_NEAR(hits[i].distance, expected[i].distance, 1e-4f) << "hit " << i;
