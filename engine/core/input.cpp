@@ -29,6 +29,13 @@ void Input::SetComposition(const std::string& utf8) {
     queued_.push_back({EventKind::Compose, 0, {}, 0, utf8});
 }
 
+void Input::EditText(const std::string& utf8, int caret) {
+    queued_.push_back({EventKind::Edit, caret, {}, 0, utf8});
+}
+void Input::EndTextEditing() {
+    queued_.push_back({EventKind::EndEditing});
+}
+
 const Touch* Input::FindTouch(int fingerId) const {
     for (const Touch& t : touches_)
         if (t.fingerId == fingerId) return &t;
@@ -44,7 +51,8 @@ bool Input::GetKey(int key) const {
 }
 
 bool Input::anyInputThisFrame() const {
-    return !touches_.empty() || !keysDown_.empty() || wheel_ != 0 || !typed_.empty();
+    return !touches_.empty() || !keysDown_.empty() || wheel_ != 0 || !typed_.empty() || edited_ ||
+           editingEnded_;
 }
 
 void Input::BeginFrame() {
@@ -56,6 +64,8 @@ void Input::BeginFrame() {
     keysDown_.clear();
     wheel_ = 0;
     typed_.clear();
+    edited_.reset();
+    editingEnded_ = false;
 
     for (const Event& e : queued_) {
         auto it = std::find_if(touches_.begin(), touches_.end(),
@@ -97,6 +107,14 @@ void Input::BeginFrame() {
                 break;
             case EventKind::Compose:
                 composition_ = e.text;
+                break;
+            case EventKind::Edit:
+                edited_ = EditedText{e.text, e.id};
+                typed_.clear();
+                break;
+            case EventKind::EndEditing:
+                editingEnded_ = true;
+                composition_.clear();
                 break;
         }
     }

@@ -3,6 +3,7 @@
 // at the bottom-left and y up. The windowed loop feeds it from SDL; tests and scripted runs
 // inject the same events. Events queued during a frame take effect at the next BeginFrame.
 // The mouse acts as finger 0 (kMouseFinger).
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ class Input {
     void Wheel(Vec2 pixel, float amount);          // amount > 0: zoom in / scroll up
     void TypeText(const std::string& utf8);        // committed text
     void SetComposition(const std::string& utf8);  // text being composed (Hangul syllable)
+    // The focused field's whole text as the platform's own text field now holds it (a
+    // browser's HTML field over the game's, which edits by itself), caret in code points.
+    void EditText(const std::string& utf8, int caret);
+    // The platform's text field let go (its keyboard was closed): the focused field ends.
+    void EndTextEditing();
 
     // Called by the main loop at the start of each frame: applies queued events.
     void BeginFrame();
@@ -67,10 +73,28 @@ class Input {
     Vec2 wheelPosition() const { return wheelPos_; }
     const std::string& typedText() const { return typed_; }
     const std::string& composition() const { return composition_; }
+    struct EditedText {
+        std::string text;
+        int caret = 0;
+    };
+    // The last EditText of the frame, if any.
+    const std::optional<EditedText>& editedText() const { return edited_; }
+    bool textEditingEnded() const { return editingEnded_; }
     bool anyInputThisFrame() const;
 
   private:
-    enum class EventKind { Press, Move, Release, KeyDown, KeyUp, Wheel, Text, Compose };
+    enum class EventKind {
+        Press,
+        Move,
+        Release,
+        KeyDown,
+        KeyUp,
+        Wheel,
+        Text,
+        Compose,
+        Edit,
+        EndEditing
+    };
     struct Event {
         EventKind kind;
         int id = 0;
@@ -84,6 +108,8 @@ class Input {
     float wheel_ = 0;
     Vec2 wheelPos_;
     std::string typed_, composition_;
+    std::optional<EditedText> edited_;
+    bool editingEnded_ = false;
 };
 
 }  // namespace pk

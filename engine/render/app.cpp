@@ -10,12 +10,11 @@
 #include "engine/audio/audio_device.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "engine/render/platform_text_input.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/screenshot.h"
 #include "engine/ui/canvas.h"
-#include "engine/ui/event_system.h"
-#include "engine/ui/rect_transform.h"
 
 namespace pk {
 
@@ -65,6 +64,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+    textInput_.reset();
     renderer_.reset();
     audio_.reset();
     if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -94,6 +94,10 @@ bool App::Open(std::string* error) {
         sdl_ = SDL_CreateSoftwareRenderer(surface_);
         if (!sdl_) return fail("cannot make the software renderer");
     } else {
+#ifdef __EMSCRIPTEN__
+        // Keys only from the game's canvas: the page's own text field gets its keys unseen.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return NoDisplay(SDL_GetError(), error);
         videoInit_ = true;
         // Without a display SDL falls back to drawing nowhere; only a driver asked for by name
@@ -141,6 +145,7 @@ bool App::Open(std::string* error) {
                                   : std::string("frames paced by sleeping")));
     }
     renderer_ = std::make_unique<Renderer>(sdl_, options_.fontPath, options_.boldFontPath);
+    textInput_ = std::make_unique<PlatformTextInput>(window_);
     UpdateSize();
     return true;
 }
@@ -208,27 +213,7 @@ void App::PumpEvents(Engine& engine) {
             input_.Feed(e, engine.input);
         }
     }
-}
-
-void App::UpdateTextInput() {
-    EventSystem* events = EventSystem::current();
-    bool wanted = events && events->wantsTextInput();
-    if (wanted && !SDL_IsTextInputActive()) {
-        // Lets the input method place its candidate window beside the field.
-        if (GameObject* field = events->selectedObject())
-            if (auto* rt = field->GetComponent<RectTransform>()) {
-                Rect r = rt->screenRect();
-                int w = 0, h = 0;
-                SDL_GetWindowSize(window_, &w, &h);
-                float k = pixelHeight_ > 0 ? float(h) / pixelHeight_ : 1;
-                SDL_Rect rect{int(r.x * k), int((pixelHeight_ - r.yMax()) * k), int(r.width * k),
-                              int(r.height * k)};
-                SDL_SetTextInputRect(&rect);
-            }
-        SDL_StartTextInput();
-    } else if (!wanted && SDL_IsTextInputActive()) {
-        SDL_StopTextInput();
-    }
+    textInput_->Feed(engine.input);
 }
 
 bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterDraw) {
@@ -260,7 +245,6 @@ bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterD
     if (afterDraw) afterDraw(frames_);
     if (window_) {
         if (draw) SDL_RenderPresent(sdl_);
-        UpdateTextInput();
     }
     return !quit_;
 }

@@ -28,6 +28,7 @@ namespace pk {
 
 class AudioDevice;
 class Engine;
+class PlatformTextInput;
 class Renderer;
 
 struct AppOptions {
@@ -82,7 +83,6 @@ class App {
   private:
     void PumpEvents(Engine& engine);
     void UpdateSize();
-    void UpdateTextInput();
     void RunCaptures(Engine& engine);
 
     AppOptions options_;
@@ -92,6 +92,7 @@ class App {
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<AudioDevice> audio_;
     SdlInput input_;
+    std::unique_ptr<PlatformTextInput> textInput_;
     FramePacer pacer_;
     // Frames alike in a row are drawn once every this many.
     static constexpr int kRedrawEvery = 30;

@@ -2,11 +2,15 @@
 
 #include "engine/core/engine.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text_input.h"
 #include "engine/ui/utf8.h"
 
 namespace pk {
 
 namespace {
+
+TextInputPlatform* gTextInput = nullptr;
 
 // One line of text: control characters never enter it.
 std::u32string Printable(std::u32string s) {
@@ -15,6 +19,16 @@ std::u32string Printable(std::u32string s) {
 }
 
 }  // namespace
+
+TextInputPlatform* SetTextInputPlatform(TextInputPlatform* platform) {
+    TextInputPlatform* before = gTextInput;
+    gTextInput = platform;
+    return before;
+}
+
+TextInputPlatform* CurrentTextInputPlatform() {
+    return gTextInput;
+}
 
 void InputField::SetText(const std::string& utf8) {
     std::u32string u = Printable(DecodeUtf8(utf8));
@@ -61,6 +75,10 @@ void InputField::OnSelect() {
     focused_ = true;
     caret_ = Utf8Length(text_);
     composition_.clear();
+    if (gTextInput) {
+        auto* rt = GetComponent<RectTransform>();
+        gTextInput->Begin(rt ? rt->screenRect() : Rect{}, text_, characterLimit);
+    }
 }
 
 void InputField::OnDeselect() {
@@ -76,6 +94,7 @@ void InputField::EndEdit() {
         Insert(pending);
     }
     focused_ = false;
+    if (gTextInput) gTextInput->End();
     onEndEdit.Invoke(text_);
 }
 
@@ -106,6 +125,16 @@ void InputField::Update() {
         return;
     }
     const Input& input = engine().input;
+    if (const auto& edited = input.editedText()) {
+        SetText(edited->text);
+        SetCaretPosition(edited->caret);
+        composition_.clear();  // the edit holds everything committed
+    }
+    if (input.textEditingEnded()) {
+        composition_ = input.composition();
+        DeactivateInputField();
+        return;
+    }
     if (!input.typedText().empty()) Insert(DecodeUtf8(input.typedText()));
     bool full = characterLimit > 0 && Utf8Length(text_) >= characterLimit;
     composition_ = full ? std::string() : input.composition();

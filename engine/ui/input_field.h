@@ -5,7 +5,10 @@
 // (engine.input.composition, Hangul) is shown after the caret until it is committed.
 // Backspace, Delete, Left, Right, Home and End edit; Return submits and ends editing.
 // characterLimit counts code points (a Hangul syllable is one); text beyond it is dropped.
-// Losing the focus keeps the visible composition as typed text.
+// Losing the focus keeps the visible composition as typed text. A platform whose own text
+// field edits by itself (a browser's HTML field) sends the whole text and caret instead, and
+// may end the editing (its keyboard closed). Taking and losing the focus ask the platform for
+// text input at the field and let it go (engine/ui/text_input.h).
 //
 // textComponent shows displayText(); placeholder shows while the text and composition are
 // empty.

@@ -7,6 +7,11 @@
 #include "engine/core/log.h"
 #include "engine/render/app.h"
 #include "engine/scene/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/rect_transform.h"
 #include "tests/render/headless_screen.h"
 
 namespace pk::test {
@@ -62,6 +67,29 @@ TEST_F(WindowedApp, MouseEventsReachTheEngineAsFingerZeroFromTheBottomLeft) {
     Push(up);
     app->Frame(*engine, 1.0f / 60);
     EXPECT_EQ(engine->input.GetTouch(0).phase, TouchPhase::Ended);
+}
+
+// The input method is on only while a field has the focus: typing elsewhere never composes.
+TEST_F(WindowedApp, SdlTextInputRunsWhileAFieldIsFocused) {
+    engine->CreateObject("EventSystem")->AddComponent<EventSystem>();
+    GameObject* canvas = CreateCanvas(*engine);
+    GameObject* o = CreateUIObject(*engine, "Field", canvas);
+    o->GetComponent<RectTransform>()->sizeDelta = {600, 200};
+    o->AddComponent<Image>();
+    auto* field = o->AddComponent<InputField>();
+    app->Frame(*engine, 1.0f / 60);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    field->ActivateInputField();
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    // What SDL's input method sends reaches the field.
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    SDL_strlcpy(text.text.text, "성", sizeof text.text.text);
+    Push(text);
+    app->Frame(*engine, 1.0f / 60);
+    EXPECT_EQ(field->text(), "성");
+    field->DeactivateInputField();
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(WindowedApp, ClosingTheWindowEndsTheLoop) {

@@ -5,6 +5,7 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/text_input.h"
 #include "engine/ui/utf8.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -260,6 +261,83 @@ TEST_F(InputFieldTest, APressElsewhereEndsEditingAndKeepsTheComposedSyllable) {
 
     field->interactable = false;
     fingers.Tap(1, {300, 1050});
+    EXPECT_FALSE(field->isFocused());
+}
+
+// The platform's side as a field sees it: what it was asked for, in order.
+class RecordedTextInput : public TextInputPlatform {
+  public:
+    RecordedTextInput() : before_(SetTextInputPlatform(this)) {}
+    ~RecordedTextInput() override { SetTextInputPlatform(before_); }
+    void Begin(Rect field, const std::string& text, int limit) override {
+        calls.push_back("begin " + text + " " + std::to_string(limit));
+        at = field;
+    }
+    void End() override { calls.push_back("end"); }
+    std::vector<std::string> calls;
+    Rect at;
+
+  private:
+    TextInputPlatform* before_;
+};
+
+TEST_F(InputFieldTest, AsksThePlatformForTextInputAtTheFieldWhileFocused) {
+    RecordedTextInput platform;
+    field->characterLimit = 8;
+    field->SetText("길");
+    fingers.Tap(1, {300, 1050});
+    ASSERT_EQ((std::vector<std::string>{"begin 길 8"}), platform.calls);
+    EXPECT_EQ(field->GetComponent<RectTransform>()->screenRect(), platform.at);
+    Key(kKeyReturn);
+    EXPECT_EQ((std::vector<std::string>{"begin 길 8", "end"}), platform.calls);
+    fingers.Tap(1, {300, 1050});
+    fingers.Tap(1, {900, 300});  // a press elsewhere ends it too
+    EXPECT_EQ(4u, platform.calls.size());
+    EXPECT_EQ("end", platform.calls.back());
+}
+
+// A browser's HTML field edits by itself: it sends its whole text with the caret, composes
+// over it, submits, or lets go when its keyboard closes.
+TEST_F(InputFieldTest, TakesThePlatformFieldsWholeTextAndItsEnd) {
+    RecordedTextInput platform;
+    fingers.Tap(1, {300, 1050});
+    struct Step {
+        std::string text;  // the platform field's whole text, if it sent one
+        int caret;
+        std::string composing;
+        std::string expectShown;
+    } steps[] = {
+        {"홍", 1, "", "홍"},         {"홍", 1, "기", "홍기"},
+        {"홍", 1, "길", "홍길"},     {"홍길", 2, "", "홍길"},  // the syllable committed
+        {"홍동길", 2, "", "홍동길"},  // a change in the middle, as a phone's keyboard makes
+        {"홍길", 1, "", "홍길"},      // a deletion
+    };
+    for (const Step& s : steps) {
+        engine.input.EditText(s.text, s.caret);
+        engine.input.SetComposition(s.composing);
+        Frames(1);
+        EXPECT_EQ(s.expectShown, field->displayText()) << s.text << " + " << s.composing;
+        EXPECT_EQ(s.caret, field->caretPosition()) << s.text;
+    }
+    // Its keyboard closed mid-syllable after the syllable came with the whole text: it is
+    // counted once.
+    engine.input.EditText("홍길동", 3);
+    engine.input.SetComposition("동");
+    Frames(1);
+    engine.input.EditText("홍길동", 3);
+    engine.input.EndTextEditing();
+    Frames(1);
+    EXPECT_FALSE(field->isFocused());
+    EXPECT_EQ("홍길동", field->text());
+    EXPECT_EQ((std::vector<std::string>{"홍길동"}), ended);
+    EXPECT_EQ("end", platform.calls.back());
+
+    // The last text and a submit in one frame: the submit carries that text.
+    fingers.Tap(1, {300, 1050});
+    engine.input.EditText("홍길순", 3);
+    engine.input.PressKey(kKeyReturn);
+    Frames(1);
+    EXPECT_EQ((std::vector<std::string>{"홍길순"}), submitted);
     EXPECT_FALSE(field->isFocused());
 }
 
