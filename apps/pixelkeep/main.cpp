@@ -61,13 +61,18 @@ bool SaveFrame(pk::App& app, const std::string& path) {
     return true;
 }
 
-// Loads what the command line asks for. False when there is nothing to show.
-bool OpenFirstScene(pk::Engine& engine, bool gallery, const pk::game::LaunchOptions& launch) {
+// Loads what the command line asks for; `up` tells when a scene opened straight away has its
+// data. False when there is nothing to show.
+bool OpenFirstScene(pk::Engine& engine, bool gallery, const pk::game::LaunchOptions& launch,
+                    std::shared_ptr<const pk::game::LaunchProgress>& up) {
+    auto none = std::make_shared<pk::game::LaunchProgress>();
+    none->built = true;
+    up = none;
     if (gallery) {
         pk::game::RegisterGalleryScene(engine);
         return engine.scenes.LoadScene(pk::game::kGallerySceneName);
     }
-    pk::game::RegisterGameScenes(engine, launch);
+    up = pk::game::RegisterGameScenes(engine, launch);
     std::string first = launch.scene;
     if (first.empty())
         for (const char* name : {"Login", "Lobby", "InGame"})
@@ -172,7 +177,14 @@ int main(int argc, char** argv) {
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
     launch.quit = [&app] { app.Quit(); };
-    if (!OpenFirstScene(engine, gallery, launch)) return 1;
+    std::shared_ptr<const pk::game::LaunchProgress> up;
+    if (!OpenFirstScene(engine, gallery, launch, up)) return 1;
+    // A battle or lobby opened straight away waits for its tables over frames of their own,
+    // so the frames counted below (screenshots, timings) start with the scene itself. They
+    // take no engine time: a seeded battle starts at the same point of the clock and of the
+    // physics steps however long the backend takes, and plays the same.
+    while (!up->up(engine) && app.Frame(engine, 0))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!show.empty() && !pk::game::ShowScreenPreview(engine, show, error)) {
         fmt::print(stderr, "pixelkeep: {}\n", error);
         return 2;
@@ -194,16 +206,19 @@ int main(int argc, char** argv) {
         player = std::make_unique<pk::game::DeployPolicy>(
             autoplay == "stress" ? pk::game::Policy::Stress : pk::game::Policy::Default, seed, 40);
     bool saved = true;
-    app.Run(engine, frames, [&](int frame) {
+    int ran = 0;  // the app counts the waiting frames too
+    app.Run(engine, frames, [&](int) {
+        int frame = ++ran;
         if (player) player->Act(engine);
         if (!screenshot.empty() && frame == frames) saved = SaveFrame(app, screenshot);
     });
     // The window is closed, but changes not yet on the backend are written first.
     if (pk::game::DataController* data = pk::game::DataController::Instance.get()) {
-        pk::game::SavePendingBeforeQuit(*data, [&] {
+        pk::game::QuitSave quit(*data);
+        while (!quit.Step()) {
             app.Frame(engine, options.fixedFrameSeconds);
             std::this_thread::sleep_for(std::chrono::milliseconds(15));
-        });
+        }
     }
     return saved ? 0 : 1;
 }

@@ -95,10 +95,11 @@ class Career {
         RegisterLoadingUi();
 
         bool answered = false;
+        backend::CallOwner owner;  // an answer after the wait must not reach these locals
         backend::LoginWithCustomIdRequest login;
         login.customId = "campaign-" + std::to_string(options_.seed);
         data_->backend->LoginWithCustomId(
-            login,
+            owner, login,
             [&](const backend::LoginAnswer& a) {
                 data_->SetSignedIn(a);
                 answered = true;

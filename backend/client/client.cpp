@@ -52,9 +52,12 @@ void Client::Abandon() {
     abandoned_ = true;
 }
 
-void Client::Deliver(std::function<void()> task) {
+void Client::Deliver(const Owner& owner, std::function<void()> task) {
     std::lock_guard lock(mutex_);
-    if (!abandoned_) queue_.Post(std::move(task));
+    if (abandoned_) return;
+    queue_.Post([owner, task = std::move(task)] {
+        if (owner.alive()) task();
+    });
 }
 
 bool Client::LoggedIn() const {
@@ -62,18 +65,18 @@ bool Client::LoggedIn() const {
 }
 
 template <class Answer, class Request>
-void Client::Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
-                  ErrorHandler onError, bool isLogin) {
+void Client::Call(Owner owner, std::string_view path, const Request& request,
+                  ResultHandler<Answer> onResult, ErrorHandler onError, bool isLogin) {
     std::string body = ToJson(request).dump();
     // Only these logins can be sent again to renew their session; other calls keep no copy.
     std::optional<Login> renewal;
     if (path == op::kLoginWithCustomId || path == op::kLoginWithDeviceId)
         renewal = Login{std::string(path), body};
-    auto done = [this, isLogin, renewal = std::move(renewal), onResult = std::move(onResult),
+    auto done = [this, owner, isLogin, renewal = std::move(renewal), onResult = std::move(onResult),
                  onError = std::move(onError)](Reply reply) {
         // On a transport thread: read the answer here, run the handler on the main thread.
-        auto fail = [this, &onError](Error error) {
-            Deliver([onError, error = std::move(error)] {
+        auto fail = [this, &owner, &onError](Error error) {
+            Deliver(owner, [onError, error = std::move(error)] {
                 if (onError) onError(error);
             });
         };
@@ -95,7 +98,7 @@ void Client::Call(std::string_view path, const Request& request, ResultHandler<A
                     renewal_ = renewal;
                 }
             }
-            Deliver([onResult, answer = std::move(answer)] {
+            Deliver(owner, [onResult, answer = std::move(answer)] {
                 if (onResult) onResult(answer);
             });
         } catch (const ApiError& e) {
@@ -168,28 +171,29 @@ bool Client::WaitForAnswers(std::chrono::milliseconds timeout) {
     return answered_.wait_for(lock, timeout, [this] { return unanswered_ == 0; });
 }
 
-void Client::LoginWithCustomId(LoginWithCustomIdRequest request,
+void Client::LoginWithCustomId(Owner owner, LoginWithCustomIdRequest request,
                                ResultHandler<LoginAnswer> onResult, ErrorHandler onError) {
     if (request.titleId.empty()) request.titleId = titleId_;
-    Call(op::kLoginWithCustomId, request, std::move(onResult), std::move(onError), true);
+    Call(owner, op::kLoginWithCustomId, request, std::move(onResult), std::move(onError), true);
 }
 
-void Client::LoginWithDeviceId(LoginWithDeviceIdRequest request,
+void Client::LoginWithDeviceId(Owner owner, LoginWithDeviceIdRequest request,
                                ResultHandler<LoginAnswer> onResult, ErrorHandler onError) {
     if (request.titleId.empty()) request.titleId = titleId_;
-    Call(op::kLoginWithDeviceId, request, std::move(onResult), std::move(onError), true);
+    Call(owner, op::kLoginWithDeviceId, request, std::move(onResult), std::move(onError), true);
 }
 
-void Client::LoginWithGamesAuthCode(LoginWithGamesAuthCodeRequest request,
+void Client::LoginWithGamesAuthCode(Owner owner, LoginWithGamesAuthCodeRequest request,
                                     ResultHandler<LoginAnswer> onResult, ErrorHandler onError) {
     if (request.titleId.empty()) request.titleId = titleId_;
-    Call(op::kLoginWithGamesAuthCode, request, std::move(onResult), std::move(onError), true);
+    Call(owner, op::kLoginWithGamesAuthCode, request, std::move(onResult), std::move(onError),
+         true);
 }
 
-#define PK_CLIENT_CALL(Name, Answer)                                                \
-    void Client::Name(const Name##Request& request, ResultHandler<Answer> onResult, \
-                      ErrorHandler onError) {                                       \
-        Call(op::k##Name, request, std::move(onResult), std::move(onError));        \
+#define PK_CLIENT_CALL(Name, Answer)                                                             \
+    void Client::Name(Owner owner, const Name##Request& request, ResultHandler<Answer> onResult, \
+                      ErrorHandler onError) {                                                    \
+        Call(owner, op::k##Name, request, std::move(onResult), std::move(onError));              \
     }
 
 PK_CLIENT_CALL(UpdateDisplayName, UpdateDisplayNameAnswer)

@@ -1,6 +1,7 @@
 #pragma once
 // The game's way to the backend. Every call returns at once; later exactly one of its two
-// handlers runs, on the main thread, when the main loop drains the MainThreadQueue.
+// handlers runs, on the main thread, when the main loop drains the MainThreadQueue, unless
+// the call's owner (first argument, backend/client/call_owner.h) is gone by then.
 //
 //   // In-process over a SQLite file (the default), or Client::Http({"http://host:8470"}, queue).
 //   auto backend = pk::backend::Client::Embedded(
@@ -10,7 +11,7 @@
 //   pk::backend::LoginWithCustomIdRequest login;
 //   login.customId = "1234";  // titleId left empty: the client's own is sent
 //   backend->LoginWithCustomId(
-//       login,
+//       *this, login,  // a component owns the call
 //       [](const pk::backend::LoginAnswer& a) { /* a.accountId, a.entity, a.displayName */ },
 //       [](const pk::backend::Error& e) { /* e.code, e.name, e.message; e.Report() */ });
 //
@@ -20,7 +21,8 @@
 // games sign-in code is used once, so such a session is not renewed). Errors carry
 // the backend's code (ErrorCode::NameNotAvailable = 1058, InvalidParameters = 1000, ...); a
 // call that gets no answer in time fails with ConnectionFailed. Handlers may start new calls.
-// Destroying the client waits for calls under way; calls not yet started fail with an error.
+// Destroying the client waits for calls under way; calls not yet started fail with an error
+// (which runs if its owner still lives).
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -31,6 +33,7 @@
 
 #include "backend/api/error.h"
 #include "backend/api/types.h"
+#include "backend/client/call_owner.h"
 #include "backend/client/embedded_transport.h"
 #include "backend/client/http_transport.h"
 #include "backend/client/transport.h"
@@ -54,34 +57,34 @@ class Client {
     static std::unique_ptr<Client> Embedded(const EmbeddedOptions& options, MainThreadQueue& queue);
 
     // Logins: each creates the account when createAccount is set (the default).
-    void LoginWithCustomId(LoginWithCustomIdRequest request, ResultHandler<LoginAnswer> onResult,
-                           ErrorHandler onError);
-    void LoginWithDeviceId(LoginWithDeviceIdRequest request, ResultHandler<LoginAnswer> onResult,
-                           ErrorHandler onError);
-    void LoginWithGamesAuthCode(LoginWithGamesAuthCodeRequest request,
+    void LoginWithCustomId(Owner owner, LoginWithCustomIdRequest request,
+                           ResultHandler<LoginAnswer> onResult, ErrorHandler onError);
+    void LoginWithDeviceId(Owner owner, LoginWithDeviceIdRequest request,
+                           ResultHandler<LoginAnswer> onResult, ErrorHandler onError);
+    void LoginWithGamesAuthCode(Owner owner, LoginWithGamesAuthCodeRequest request,
                                 ResultHandler<LoginAnswer> onResult, ErrorHandler onError);
 
-    void UpdateDisplayName(const UpdateDisplayNameRequest& request,
+    void UpdateDisplayName(Owner owner, const UpdateDisplayNameRequest& request,
                            ResultHandler<UpdateDisplayNameAnswer> onResult, ErrorHandler onError);
-    void GetObjects(const GetObjectsRequest& request, ResultHandler<GetObjectsAnswer> onResult,
-                    ErrorHandler onError);
-    void SetObjects(const SetObjectsRequest& request, ResultHandler<SetObjectsAnswer> onResult,
-                    ErrorHandler onError);
-    void GetStatistics(const GetStatisticsRequest& request,
+    void GetObjects(Owner owner, const GetObjectsRequest& request,
+                    ResultHandler<GetObjectsAnswer> onResult, ErrorHandler onError);
+    void SetObjects(Owner owner, const SetObjectsRequest& request,
+                    ResultHandler<SetObjectsAnswer> onResult, ErrorHandler onError);
+    void GetStatistics(Owner owner, const GetStatisticsRequest& request,
                        ResultHandler<GetStatisticsAnswer> onResult, ErrorHandler onError);
-    void UpdateStatistics(const UpdateStatisticsRequest& request,
+    void UpdateStatistics(Owner owner, const UpdateStatisticsRequest& request,
                           ResultHandler<UpdateStatisticsAnswer> onResult, ErrorHandler onError);
-    void GetInventory(const GetInventoryRequest& request,
+    void GetInventory(Owner owner, const GetInventoryRequest& request,
                       ResultHandler<GetInventoryAnswer> onResult, ErrorHandler onError);
-    void SubtractCurrency(const SubtractCurrencyRequest& request,
+    void SubtractCurrency(Owner owner, const SubtractCurrencyRequest& request,
                           ResultHandler<SubtractCurrencyAnswer> onResult, ErrorHandler onError);
-    void GetTitleData(const GetTitleDataRequest& request,
+    void GetTitleData(Owner owner, const GetTitleDataRequest& request,
                       ResultHandler<GetTitleDataAnswer> onResult, ErrorHandler onError);
-    void GetCatalog(const GetCatalogRequest& request, ResultHandler<GetCatalogAnswer> onResult,
-                    ErrorHandler onError);
-    void PurchaseItem(const PurchaseItemRequest& request,
+    void GetCatalog(Owner owner, const GetCatalogRequest& request,
+                    ResultHandler<GetCatalogAnswer> onResult, ErrorHandler onError);
+    void PurchaseItem(Owner owner, const PurchaseItemRequest& request,
                       ResultHandler<PurchaseItemAnswer> onResult, ErrorHandler onError);
-    void ValidateReceipt(const ValidateReceiptRequest& request,
+    void ValidateReceipt(Owner owner, const ValidateReceiptRequest& request,
                          ResultHandler<ValidateReceiptAnswer> onResult, ErrorHandler onError);
 
     // Answers still to come are dropped from now on instead of being queued, so a client
@@ -102,13 +105,13 @@ class Client {
 
   private:
     template <class Answer, class Request>
-    void Call(std::string_view path, const Request& request, ResultHandler<Answer> onResult,
-              ErrorHandler onError, bool isLogin = false);
+    void Call(Owner owner, std::string_view path, const Request& request,
+              ResultHandler<Answer> onResult, ErrorHandler onError, bool isLogin = false);
     std::string SessionToken() const;
     // Sends a player call with the session; renews an ended session once (see above).
     void SendRenewing(std::string path, std::string body, std::function<void(Reply)> done);
-    // Queues a handler unless the client was abandoned.
-    void Deliver(std::function<void()> task);
+    // Queues a handler, to run while its owner lives, unless the client was abandoned.
+    void Deliver(const Owner& owner, std::function<void()> task);
 
     MainThreadQueue& queue_;
     std::string titleId_;

@@ -54,14 +54,19 @@ int main(int argc, char** argv) {
         pk::game::LaunchOptions launch;
         launch.scene = pk::game::kLobbySceneName;
         launch.server = server;
-        pk::game::RegisterGameScenes(engine, launch);
+        auto up = pk::game::RegisterGameScenes(engine, launch);
         pk::game::DataController& data = *pk::game::DataController::Instance;
+        engine.scenes.LoadScene(pk::game::kLobbySceneName);
+        const float dt = options.fixedFrameSeconds;
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!up->up(engine) && std::chrono::steady_clock::now() < until) {
+            app.Frame(engine, dt);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (data.StageInfo.empty()) {
             fmt::print(stderr, "bench_save_frames: no balance tables from the backend\n");
             status = 1;
         } else {
-            engine.scenes.LoadScene(pk::game::kLobbySceneName);
-            const float dt = options.fixedFrameSeconds;
             for (int i = 0; i < 30; ++i)
                 app.Frame(engine, dt);
 

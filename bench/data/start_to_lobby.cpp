@@ -113,13 +113,14 @@ int main(int argc, char** argv) {
         pk::Engine engine(pk::EngineConfig{3, ""});
         auto client = pk::game::MakeBackendClient(engine.mainThread, server);
         bool done = false;
+        pk::backend::CallOwner owner;
         pk::backend::LoginWithCustomIdRequest login;
         login.customId = account;
         client->LoginWithCustomId(
-            login,
+            owner, login,
             [&](const pk::backend::LoginAnswer&) {
                 client->UpdateDisplayName(
-                    {fmt::format("벤치{}", getpid() % 100000)},
+                    owner, {fmt::format("벤치{}", getpid() % 100000)},
                     [&](const pk::backend::UpdateDisplayNameAnswer&) { done = true; },
                     [&](const pk::backend::Error& e) {
                         fmt::print(stderr, "name: {}\n", e.Report());

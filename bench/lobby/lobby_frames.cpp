@@ -13,6 +13,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/frame_stats.h"
@@ -76,7 +77,7 @@ int main(int argc, char** argv) {
     pk::Engine engine(pk::EngineConfig{3, ""});
     pk::game::LaunchOptions launch;
     launch.scene = pk::game::kLobbySceneName;
-    pk::game::RegisterGameScenes(engine, launch);
+    auto up = pk::game::RegisterGameScenes(engine, launch);
     OwnEveryUnit(*pk::game::DataController::Instance);
     engine.scenes.LoadScene(pk::game::kLobbySceneName);
     const float dt = options.fixedFrameSeconds;
@@ -84,6 +85,12 @@ int main(int argc, char** argv) {
         for (int i = 0; i < count; ++i)
             app.Frame(engine, dt);
     };
+    // The lobby comes up once the backend has answered with the balance tables.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!up->up(engine) && std::chrono::steady_clock::now() < until) {
+        run(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     run(3);
     auto* pages = engine.FindObjectOfType<pk::game::NestedScrollManager>();
     if (!pages) {

@@ -182,7 +182,7 @@ void DataController::SendRead(Read read) {
     switch (read) {
         case kObjectsRead:
             backend->GetObjects(
-                {{entityId, entityType}},
+                *this, {{entityId, entityType}},
                 [fresh, counted, failed, succeeded](const backend::GetObjectsAnswer& answer) {
                     DataController* d = fresh();
                     if (!d || counted(d)) return;
@@ -217,7 +217,7 @@ void DataController::SendRead(Read read) {
             break;
         case kGoldRead:
             backend->GetStatistics(
-                {{kGoldName}},
+                *this, {{kGoldName}},
                 [fresh, succeeded, entry](const backend::GetStatisticsAnswer& answer) {
                     DataController* d = fresh();
                     if (!d) return;
@@ -234,7 +234,7 @@ void DataController::SendRead(Read read) {
             break;
         case kCrystalRead:
             backend->GetInventory(
-                {},
+                *this, {},
                 [fresh, succeeded](const backend::GetInventoryAnswer& answer) {
                     DataController* d = fresh();
                     if (!d) return;
@@ -247,7 +247,7 @@ void DataController::SendRead(Read read) {
             break;
         case kTitleRead:
             backend->GetTitleData(
-                {},
+                *this, {},
                 [fresh, counted, failed, succeeded](const backend::GetTitleDataAnswer& answer) {
                     DataController* d = fresh();
                     if (!d || counted(d)) return;
@@ -319,7 +319,7 @@ void DataController::SaveData() {
     dataSave_.onItsWay = true;
     Ref<DataController> self(this);
     backend->SetObjects(
-        request,
+        *this, request,
         [self, count](const backend::SetObjectsAnswer&) {
             DataController* d = self.get();
             if (!d) return;
@@ -349,7 +349,7 @@ void DataController::SaveGold() {
     goldSave_.onItsWay = true;
     Ref<DataController> self(this);
     backend->UpdateStatistics(
-        {{{kGoldName, gold}}},
+        *this, {{{kGoldName, gold}}},
         [self, count](const backend::UpdateStatisticsAnswer&) {
             DataController* d = self.get();
             if (!d) return;
@@ -435,7 +435,7 @@ void DataController::BuyGold(int crystal, int gold) {
         }
     };
     backend->GetInventory(
-        {},
+        *this, {},
         [self, price, bought, error](const backend::GetInventoryAnswer& answer) {
             DataController* d = self.get();
             if (!d) return;
@@ -461,7 +461,7 @@ void DataController::PayCrystals(const std::string& requestId, int price,
     if (!backend) return;
     Ref<DataController> self(this);
     backend->SubtractCurrency(
-        {kCrystalCode, price, requestId},
+        *this, {kCrystalCode, price, requestId},
         [self, price, paid](const backend::SubtractCurrencyAnswer&) {
             DataController* d = self.get();
             if (!d) return;

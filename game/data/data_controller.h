@@ -11,8 +11,8 @@
 //
 //   data->backend = pk::backend::Client::Embedded({dbPath, pk::backend::FindContentDir(), {}},
 //                                                 engine.mainThread);
-//   data->backend->LoginWithCustomId({.., customId}, [data](const LoginAnswer& a) {
-//       data->SetSignedIn(a); }, ...);
+//   data->backend->LoginWithCustomId(*data, {.., customId}, [data](const LoginAnswer& a) {
+//       data->SetSignedIn(a); }, ...);  // the data controller owns the call
 //
 // then steps the engine until the answer has come (tests/data/data_fixture.h does all this).
 #include <functional>

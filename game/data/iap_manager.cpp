@@ -44,7 +44,7 @@ void IAPManager::RefreshIAPItems() {
     }
     Ref<IAPManager> self = this;
     client->GetCatalog(
-        {},
+        *this, {},
         [self](const backend::GetCatalogAnswer& answer) {
             if (!self) return;
             self->Catalog = answer.items;
@@ -138,7 +138,7 @@ platform::PurchaseProcessingResult IAPManager::ProcessPurchase(
     Ref<IAPManager> self = this;
     platform::Product purchase = *product;
     client->ValidateReceipt(
-        request,
+        *this, request,
         [self, purchase](const backend::ValidateReceiptAnswer&) {
             if (self) self->OnValidated(purchase);
         },
@@ -211,7 +211,7 @@ void DataController::SendReward(int id) {
     };
     int amount = due->crystal;
     backend->PurchaseItem(
-        {due->productID, "GD", 0, due->requestId},
+        *this, {due->productID, "GD", 0, due->requestId},
         [self, settle, amount](const backend::PurchaseItemAnswer&) {
             settle(false);
             if (self) self->crystal += amount;

@@ -107,7 +107,7 @@ void DataController::OpenRandomBox() {
         if (self) self->MakeFloatingText(kErrorOccurredText);
     };
     backend->GetInventory(
-        {},
+        *this, {},
         [self, scene](const backend::GetInventoryAnswer& inventory) {
             if (!self || !self->backend) return;
             auto gd = inventory.currencies.find(kCurrency);

@@ -3,11 +3,14 @@
 #include <memory>
 #include <vector>
 
+#include "backend/client/client.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
 
 namespace pk::game {
 namespace {
+
+constexpr auto kRetryEvery = std::chrono::seconds(1);
 
 // Clients given up at exit: destroying one would wait for its calls, so they stay, reachable,
 // until the process ends.
@@ -16,34 +19,45 @@ std::vector<std::unique_ptr<backend::Client>>& AbandonedClients() {
     return *clients;
 }
 
+bool OnItsWay(const DataController& data) {
+    return data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay();
+}
+
 }  // namespace
 
-bool SavePendingBeforeQuit(DataController& data, const std::function<void()>& frame,
-                           std::chrono::milliseconds limit) {
-    if (!data.HasPendingSaves()) return true;
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kRetryEvery = std::chrono::seconds(1);
+QuitSave::QuitSave(DataController& data, std::chrono::milliseconds limit)
+    : data_(&data), limit_(limit), start_(Clock::now()), sent_(start_) {
+    if (!data.HasPendingSaves()) return;
     data.MakeFloatingText(kQuitSaveNotice);
-    Clock::time_point start = Clock::now(), sent = start;
     data.SaveNow();
-    while (data.HasPendingSaves() && Clock::now() - start < limit) {
-        frame();
-        // A save that failed is sent again, a little later.
-        bool onItsWay = data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay();
-        if (!onItsWay && Clock::now() - sent >= kRetryEvery) {
-            data.SaveNow();
-            sent = Clock::now();
-        }
+}
+
+bool QuitSave::Step() {
+    if (finished_) return true;
+    DataController* data = data_.get();
+    if (!data || !data->HasPendingSaves()) {
+        finished_ = saved_ = true;
+        return true;
     }
-    if (!data.HasPendingSaves()) return true;
+    if (Clock::now() - start_ >= limit_) {
+        GiveUp(*data);
+        return true;
+    }
+    if (!OnItsWay(*data) && Clock::now() - sent_ >= kRetryEvery) {
+        data->SaveNow();
+        sent_ = Clock::now();
+    }
+    return false;
+}
+
+void QuitSave::GiveUp(DataController& data) {
+    finished_ = true;
     log::Error("quitting with changes not saved: the backend did not confirm them in time");
     // Its calls under way would hold the exit for as long as their own time-outs.
-    if (data.backend &&
-        (data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay())) {
+    if (data.backend && OnItsWay(data)) {
         data.backend->Abandon();
         AbandonedClients().push_back(std::move(data.backend));
     }
-    return false;
 }
 
 }  // namespace pk::game

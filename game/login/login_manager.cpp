@@ -140,7 +140,7 @@ void LoginManager::OnGoogleSignInButton() {
         backend::Client* client = Backend();
         if (!client) return;
         client->LoginWithGamesAuthCode(
-            std::move(request),
+            *self, std::move(request),
             [self](const backend::LoginAnswer& answer) {
                 if (!self) return;
                 Engine::Get().prefs.SetInt(kLoginKey, 2);
@@ -174,7 +174,7 @@ void LoginManager::OnCustomSignInButton() {
         backend::LoginWithDeviceIdRequest request;
         request.deviceId = services->deviceId;
         if (backend::Client* client = Backend())
-            client->LoginWithDeviceId(std::move(request), onResult, onError);
+            client->LoginWithDeviceId(*this, std::move(request), onResult, onError);
         return;
     }
 
@@ -188,7 +188,7 @@ void LoginManager::OnCustomSignInButton() {
     backend::LoginWithCustomIdRequest request;
     request.customId = std::move(account.id);
     if (backend::Client* client = Backend())
-        client->LoginWithCustomId(std::move(request), onResult, onError);
+        client->LoginWithCustomId(*this, std::move(request), onResult, onError);
 }
 
 void LoginManager::LoginSuccess(const backend::LoginAnswer& result) {
@@ -216,7 +216,7 @@ void LoginManager::SetUserName() {
     request.displayName = typed;
     Ref<LoginManager> self = this;
     client->UpdateDisplayName(
-        request,
+        *this, request,
         [](const backend::UpdateDisplayNameAnswer& answer) {
             if (DataController* data = DataController::Instance.get())
                 data->userName = answer.displayName;

@@ -1,6 +1,8 @@
 #pragma once
 // The game's scenes, registered with the engine by the programs that run them.
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace pk {
@@ -20,9 +22,25 @@ struct LaunchOptions {
     std::string account;         // the development account identifier; empty: the environment's
     bool fps = false;            // show the frame-rate label
     std::function<void()> quit;  // ends the program (the lobby's quit question)
+    // How long a scene opened first waits for the backend's balance tables.
+    std::chrono::milliseconds launchWait{10000};
 };
 
-// Registers every scene of the game with engine.scenes.
-void RegisterGameScenes(Engine& engine, const LaunchOptions& options);
+// How a scene opened straight from the command line comes up. Its data (the balance tables
+// from the backend) arrives in later frames; until then loading the scene builds nothing, and
+// once the data is in (or the wait has given up) the scene is loaded again, for real.
+struct LaunchProgress {
+    bool ready = true;   // the launch's data is in, or was given up on
+    bool built = false;  // a scene was built with it
+    std::string error;   // why the data could not be read; empty when it was
+    std::string wanted;  // the scene asked for while the data was not ready
+    // The scene asked for is up: built and activated.
+    bool up(const Engine& engine) const;
+};
+
+// Registers every scene of the game with engine.scenes. A battle or lobby opened first
+// (options.scene) starts reading its launch data at once; the answer tells how far it is.
+std::shared_ptr<const LaunchProgress> RegisterGameScenes(Engine& engine,
+                                                         const LaunchOptions& options);
 
 }  // namespace pk::game

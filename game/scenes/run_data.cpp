@@ -1,9 +1,10 @@
 #include "game/scenes/run_data.h"
 
 #include <chrono>
-#include <thread>
 
+#include "backend/client/client.h"
 #include "engine/core/engine.h"
+#include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "game/content/art.h"
 #include "game/content/unit_kinds.h"
@@ -25,43 +26,6 @@ namespace {
 // The account a battle opened straight from the command line plays on: its formation is the
 // command line's, so it stays apart from the player's own progress.
 constexpr const char* kLaunchAccount = "battle-launch";
-constexpr auto kLaunchWait = std::chrono::seconds(10);
-
-// Signs the launch account in and reads the balance tables, before the first frame.
-bool ReadTablesFromBackend(Engine& engine, DataController& data, std::string& error) {
-    if (!data.backend) {
-        error = "no backend client";
-        return false;
-    }
-    enum class State { Waiting, Done, Failed } state = State::Waiting;
-    auto fail = [&](const backend::Error& e) {
-        error = e.Report();
-        state = State::Failed;
-    };
-    backend::LoginWithCustomIdRequest login;
-    login.customId = kLaunchAccount;
-    data.backend->LoginWithCustomId(
-        login,
-        [&](const backend::LoginAnswer& answer) {
-            data.SetSignedIn(answer);
-            data.backend->GetTitleData(
-                {},
-                [&](const backend::GetTitleDataAnswer& tables) {
-                    state = data.ApplyTitleData(tables.data, error) ? State::Done : State::Failed;
-                },
-                fail);
-        },
-        fail);
-    auto end = std::chrono::steady_clock::now() + kLaunchWait;
-    while (state == State::Waiting && std::chrono::steady_clock::now() < end) {
-        engine.mainThread.Drain();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (state == State::Waiting) error = "the backend did not answer in time";
-    // Handlers still queued refer to this frame's locals: they must never run.
-    if (state == State::Waiting) data.backend.reset();
-    return state == State::Done;
-}
 
 bool ReadTablesFromFolder(const std::string& dir, DataController& data, std::string& error) {
     TitleData title;
@@ -71,6 +35,62 @@ bool ReadTablesFromFolder(const std::string& dir, DataController& data, std::str
     data.UnitName = std::move(title.unitName);
     return true;
 }
+
+// The launch's data is in, or given up on: the scene asked for meanwhile is loaded for real.
+void EndLaunch(Engine& engine, LaunchProgress& progress, const std::string& error) {
+    progress.ready = true;
+    progress.error = error;
+    if (!error.empty()) log::Error("Launch data: " + error);
+    if (!progress.wanted.empty()) engine.scenes.LoadSceneAsync(progress.wanted);
+}
+
+// Signs the launch account in and reads the balance tables, one answer per frame at most,
+// on the data controller's object. It owns its calls: once it gives up (or is done) it goes,
+// and answers still to come are dropped with it.
+class LaunchReader : public Component {
+  public:
+    std::shared_ptr<LaunchProgress> progress;
+    std::chrono::steady_clock::time_point deadline;
+
+    void Begin(DataController& data) {
+        backend::LoginWithCustomIdRequest login;
+        login.customId = kLaunchAccount;
+        Ref<DataController> owner(&data);
+        data.backend->LoginWithCustomId(
+            *this, login,
+            [this, owner](const backend::LoginAnswer& answer) {
+                DataController* d = owner.get();
+                if (!d || !d->backend) return Finish("the data controller is gone");
+                d->SetSignedIn(answer);
+                d->backend->GetTitleData(
+                    *this, {},
+                    [this, owner](const backend::GetTitleDataAnswer& tables) {
+                        std::string error;
+                        DataController* d = owner.get();
+                        if (d && !d->ApplyTitleData(tables.data, error)) return Finish(error);
+                        Finish(d ? "" : "the data controller is gone");
+                    },
+                    [this](const backend::Error& e) { Finish(e.Report()); });
+            },
+            [this](const backend::Error& e) { Finish(e.Report()); });
+    }
+
+  protected:
+    void Update() override {
+        if (!done_ && std::chrono::steady_clock::now() > deadline)
+            Finish("the backend did not answer in time");
+    }
+
+  private:
+    void Finish(const std::string& error) {
+        if (done_) return;
+        done_ = true;
+        EndLaunch(engine(), *progress, error);
+        engine().Destroy(this);
+    }
+
+    bool done_ = false;
+};
 
 }  // namespace
 
@@ -99,19 +119,19 @@ DataController* MakeDataControllerObject(Engine& engine, const std::string& serv
     return data;
 }
 
-bool FillLaunchData(DataController& data, const LaunchOptions& options, std::string& error) {
+std::shared_ptr<LaunchProgress> StartLaunchData(DataController& data,
+                                                const LaunchOptions& options) {
+    auto progress = std::make_shared<LaunchProgress>();
     std::vector<FormationRow> rows;
+    std::string error;
     if (options.formation.empty()) {
         for (int unit : kNewPlayerUnits)
             rows.push_back({unit, 0, 1});
     } else if (!ParseFormation(options.formation, int(data.UnitList.size()), rows, error)) {
-        return false;
+        log::Error("Launch data: " + error);
+        progress->error = error;
+        return progress;
     }
-
-    bool tables = options.contentDir.empty()
-                      ? ReadTablesFromBackend(data.engine(), data, error)
-                      : ReadTablesFromFolder(options.contentDir, data, error);
-    if (!tables) return false;
     data.HeroDictionary.clear();
     data.selectedUnit = {};
     // Without a formation the new player's slots; with one, the slots in the order given.
@@ -122,7 +142,24 @@ bool FillLaunchData(DataController& data, const LaunchOptions& options, std::str
     }
     data.StageProgress = {"0", "0"};
     data.stage = options.stage;
-    return true;
+
+    if (!options.contentDir.empty()) {
+        if (!ReadTablesFromFolder(options.contentDir, data, error))
+            log::Error("Launch data: " + error);
+        progress->error = error;
+        return progress;
+    }
+    if (!data.backend) {
+        log::Error("Launch data: no backend client");
+        progress->error = "no backend client";
+        return progress;
+    }
+    progress->ready = false;
+    auto* reader = data.gameObject()->AddComponent<LaunchReader>();
+    reader->progress = progress;
+    reader->deadline = std::chrono::steady_clock::now() + options.launchWait;
+    reader->Begin(data);
+    return progress;
 }
 
 }  // namespace pk::game

@@ -42,11 +42,13 @@ struct Outcome {
 
 template <class Answer, class Request>
 Outcome<Answer> Await(MainThreadQueue& queue, Client& client,
-                      void (Client::*call)(const Request&, ResultHandler<Answer>, ErrorHandler),
+                      void (Client::*call)(Owner, const Request&, ResultHandler<Answer>,
+                                           ErrorHandler),
                       const Request& request) {
     Outcome<Answer> out;
+    CallOwner owner;  // an answer after the wait must not reach `out`
     (client.*call)(
-        request,
+        owner, request,
         [&](const Answer& a) {
             out.answer = a;
             out.thread = std::this_thread::get_id();
@@ -63,8 +65,9 @@ Outcome<LoginAnswer> AwaitLogin(MainThreadQueue& queue, Client& client, const st
     Outcome<LoginAnswer> out;
     LoginWithCustomIdRequest request;
     request.customId = id;
+    CallOwner owner;
     client.LoginWithCustomId(
-        request, [&](const LoginAnswer& a) { out.answer = a; },
+        owner, request, [&](const LoginAnswer& a) { out.answer = a; },
         [&](const Error& e) { out.error = e; });
     EXPECT_TRUE(DrainUntil(queue, [&] { return out.Done(); }));
     return out;
@@ -184,15 +187,16 @@ TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
     auto client =
         Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     bool called = false;
+    CallOwner calls;
     LoginWithCustomIdRequest request;
     request.customId = "patient";
     client->LoginWithCustomId(
-        request,
+        calls, request,
         [&](const LoginAnswer& answer) {
             called = true;
             // A handler may start the next call.
             client->GetInventory(
-                {}, [&](const GetInventoryAnswer&) { called = false; }, nullptr);
+                calls, {}, [&](const GetInventoryAnswer&) { called = false; }, nullptr);
             EXPECT_FALSE(answer.accountId.empty());
         },
         nullptr);
@@ -200,6 +204,40 @@ TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
     EXPECT_FALSE(called) << "nothing runs before the main loop drains the queue";
     EXPECT_TRUE(DrainUntil(queue, [&] { return called; }));
     EXPECT_TRUE(DrainUntil(queue, [&] { return !called; })) << "the nested call answered";
+    client.reset();
+    fs::remove_all(dir);
+}
+
+TEST(EmbeddedClient, AnAnswerRunsOnlyWhileItsOwnerLives) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
+    MainThreadQueue queue;
+    auto client =
+        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    ASSERT_TRUE(AwaitLogin(queue, *client, "owned").answer);
+    // Every way an owner can go between the answer's arrival and the drain that would run it.
+    CallOwner ended, live;
+    auto gone = std::make_unique<CallOwner>();
+    auto object = std::make_unique<Object>();  // a component is one
+    int dropped = 0, answered = 0;
+    auto drop = [&](const GetInventoryAnswer&) { ++dropped; };
+    client->GetInventory(ended, {}, drop, nullptr);
+    client->SubtractCurrency(ended, {"GD", 1'000'000}, nullptr, [&](const Error&) { ++dropped; });
+    client->GetInventory(*gone, {}, drop, nullptr);
+    client->GetInventory(*object, {}, drop, nullptr);
+    client->GetInventory(
+        live, {}, [&](const GetInventoryAnswer&) { ++answered; }, nullptr);
+    ASSERT_TRUE(client->WaitForAnswers(10s));
+    ended.End();
+    gone.reset();
+    object.reset();
+    // An owner that ended takes calls again; only those made before its end are dropped.
+    client->GetInventory(
+        ended, {}, [&](const GetInventoryAnswer&) { ++answered; }, nullptr);
+    ASSERT_TRUE(client->WaitForAnswers(10s));
+    queue.Drain();
+    EXPECT_EQ(dropped, 0);
+    EXPECT_EQ(answered, 2);
     client.reset();
     fs::remove_all(dir);
 }
@@ -212,10 +250,11 @@ TEST(EmbeddedClient, WaitForAnswersHoldsUntilEveryCallIsAnswered) {
         Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     EXPECT_TRUE(client->WaitForAnswers(0ms)) << "nothing asked, nothing to wait for";
     int answers = 0;
+    CallOwner calls;
     LoginWithCustomIdRequest request;
     request.customId = "waiting";
     client->LoginWithCustomId(
-        request, [&](const LoginAnswer&) { ++answers; }, nullptr);
+        calls, request, [&](const LoginAnswer&) { ++answers; }, nullptr);
     ASSERT_TRUE(client->WaitForAnswers(10s));
     // The answer is queued, not run: the next drain runs it, and nothing more is needed.
     EXPECT_EQ(answers, 0);
@@ -224,8 +263,8 @@ TEST(EmbeddedClient, WaitForAnswersHoldsUntilEveryCallIsAnswered) {
     // Calls after the login, failed ones included, are counted alike.
     for (int i = 0; i < 5; ++i)
         client->GetInventory(
-            {}, [&](const GetInventoryAnswer&) { ++answers; }, nullptr);
-    client->SubtractCurrency({"GD", 1'000'000}, nullptr, [&](const Error&) { ++answers; });
+            calls, {}, [&](const GetInventoryAnswer&) { ++answers; }, nullptr);
+    client->SubtractCurrency(calls, {"GD", 1'000'000}, nullptr, [&](const Error&) { ++answers; });
     ASSERT_TRUE(client->WaitForAnswers(10s));
     EXPECT_EQ(queue.Drain(), 6);
     EXPECT_EQ(answers, 7);
@@ -244,10 +283,11 @@ TEST(EmbeddedClient, DestroyedWithCallsStillQueuedEachGetsOneHandler) {
     constexpr int kCalls = 200;
     std::vector<int> handled(kCalls, 0);
     int answered = 0, failed = 0;
+    CallOwner calls;
     for (int i = 0; i < kCalls; ++i) {
         SetObjectsRequest save{login.answer->entity, {{"Progress", Json{{"n", i}}}}};
         client->SetObjects(
-            save,
+            calls, save,
             [&, i](const SetObjectsAnswer&) {
                 ++handled[i];
                 ++answered;
@@ -317,10 +357,11 @@ TEST(EmbeddedClient, OnTheMainThreadTheBackendRunsFromTheFrameLoopWithinItsBudge
         };
         auto client = Client::Embedded(options, queue);
         std::optional<LoginAnswer> me;
+        CallOwner calls;
         LoginWithCustomIdRequest login;
         login.customId = "single";
         client->LoginWithCustomId(
-            login, [&](const LoginAnswer& a) { me = a; }, nullptr);
+            calls, login, [&](const LoginAnswer& a) { me = a; }, nullptr);
         std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(backendThreads.empty()) << "nothing runs between frames";
         queue.Drain();
@@ -331,7 +372,7 @@ TEST(EmbeddedClient, OnTheMainThreadTheBackendRunsFromTheFrameLoopWithinItsBudge
         int answered = 0;
         for (int i = 0; i < 20; ++i)
             client->SetObjects(
-                {me->entity, {{"Progress", Json{{"n", i}}}}},
+                calls, {me->entity, {{"Progress", Json{{"n", i}}}}},
                 [&](const SetObjectsAnswer&) { ++answered; }, nullptr);
         int drains = 0;
         while (answered < 20 && drains < 100) {
@@ -372,10 +413,11 @@ TEST(EmbeddedClient, AnAnswerWaitsUntilTheDataFolderKeepsIt) {
         };
 
         std::optional<LoginAnswer> me;
+        CallOwner calls;
         LoginWithCustomIdRequest login;
         login.customId = "kept";
         client->LoginWithCustomId(
-            login, [&](const LoginAnswer& a) { me = a; }, nullptr);
+            calls, login, [&](const LoginAnswer& a) { me = a; }, nullptr);
         ASSERT_TRUE(DrainUntil(queue, [&] { return !keeping.empty(); }));
         for (int i = 0; i < 5; ++i)
             queue.Drain();
@@ -387,7 +429,7 @@ TEST(EmbeddedClient, AnAnswerWaitsUntilTheDataFolderKeepsIt) {
         std::optional<Error> failure;
         bool saved = false;
         client->SetObjects(
-            {me->entity, {{"Progress", Json{{"n", 1}}}}},
+            calls, {me->entity, {{"Progress", Json{{"n", 1}}}}},
             [&](const SetObjectsAnswer&) { saved = true; }, [&](const Error& e) { failure = e; });
         ASSERT_TRUE(DrainUntil(queue, [&] { return !keeping.empty(); }));
         keepAll(false);
@@ -401,7 +443,8 @@ TEST(EmbeddedClient, AnAnswerWaitsUntilTheDataFolderKeepsIt) {
         // Closed while an answer waits to be kept: it fails, once.
         int handled = 0;
         client->GetInventory(
-            {}, [&](const GetInventoryAnswer&) { ++handled; }, [&](const Error&) { ++handled; });
+            calls, {}, [&](const GetInventoryAnswer&) { ++handled; },
+            [&](const Error&) { ++handled; });
         ASSERT_TRUE(DrainUntil(queue, [&] { return !keeping.empty(); }));
         client.reset();
         keepAll(true);  // after the client: answers nobody

@@ -22,6 +22,7 @@
 #include "game/content/unit_kinds.h"
 #include "game/data/data_controller.h"
 #include "game/scenes/game_scenes.h"
+#include "tests/support/launch_wait.h"
 
 namespace pk::game {
 namespace {
@@ -30,8 +31,9 @@ struct SceneRun {
     explicit SceneRun(LaunchOptions launch = {}, uint64_t seed = 3) : engine({seed, ""}) {
         log::SetStderr(false);
         launch.scene = "InGame";
-        RegisterGameScenes(engine, launch);
+        auto up = RegisterGameScenes(engine, launch);
         EXPECT_TRUE(engine.scenes.LoadScene("InGame"));
+        EXPECT_TRUE(pk::test::StepUntilLaunched(engine, *up)) << up->error;
         engine.Step(1.0f / 60);
     }
     InGameController& battle() { return *InGameController::Instance; }

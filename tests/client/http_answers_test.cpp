@@ -129,9 +129,10 @@ Outcome CallOnce(const std::string& url, Call call, std::chrono::seconds limit =
     Outcome out;
     {
         auto client = Client::Http(options, queue);
+        CallOwner owner;
         auto start = Clock::now();
         call(
-            *client, [&] { out.answered = true; }, [&](const Error& e) { out.error = e; });
+            *client, owner, [&] { out.answered = true; }, [&](const Error& e) { out.error = e; });
         while (!out.answered && !out.error && Clock::now() - start < limit) {
             queue.Drain();
             std::this_thread::sleep_for(1ms);
@@ -141,16 +142,16 @@ Outcome CallOnce(const std::string& url, Call call, std::chrono::seconds limit =
     return out;
 }
 
-void SaveGold(Client& client, std::function<void()> saved,
+void SaveGold(Client& client, Owner owner, std::function<void()> saved,
               std::function<void(const Error&)> failed) {
     client.UpdateStatistics(
-        {{{"Gold", 1200}}}, [saved](const UpdateStatisticsAnswer&) { saved(); }, failed);
+        owner, {{{"Gold", 1200}}}, [saved](const UpdateStatisticsAnswer&) { saved(); }, failed);
 }
 
-void ReadGold(Client& client, std::function<void()> read,
+void ReadGold(Client& client, Owner owner, std::function<void()> read,
               std::function<void(const Error&)> failed) {
     client.GetStatistics(
-        {{"Gold"}}, [read](const GetStatisticsAnswer&) { read(); }, failed);
+        owner, {{"Gold"}}, [read](const GetStatisticsAnswer&) { read(); }, failed);
 }
 
 struct BadAnswerCase {

@@ -67,13 +67,14 @@ class ComeBackTest : public ::testing::TestWithParam<std::string> {
         Engine engine;
         auto client = MakeBackendClient(engine.mainThread, server_ ? server_->url() : "");
         bool done = false;
+        backend::CallOwner owner;
         backend::LoginWithCustomIdRequest login;
         login.customId = "come-back-player";
         client->LoginWithCustomId(
-            login,
+            owner, login,
             [&](const backend::LoginAnswer&) {
                 client->UpdateDisplayName(
-                    {"돌아온기사"}, [&](const auto&) { done = true; },
+                    owner, {"돌아온기사"}, [&](const auto&) { done = true; },
                     [&](const backend::Error& e) { ADD_FAILURE() << e.Report(), done = true; });
             },
             [&](const backend::Error& e) { ADD_FAILURE() << e.Report(), done = true; });
@@ -108,7 +109,10 @@ TEST_P(ComeBackTest, ALevelUpJustBeforeQuittingIsThereInTheNextRun) {
     ++data->saveDataCount;
     // The window is closed at once: nothing has been written yet.
     ASSERT_TRUE(data->HasPendingSaves());
-    EXPECT_TRUE(SavePendingBeforeQuit(*data, [&] { Step(); }));
+    QuitSave quit(*data);
+    while (!quit.Step())
+        Step();
+    EXPECT_TRUE(quit.saved());
 
     ASSERT_TRUE(StartGame());
     data = DataController::Instance.get();

@@ -110,10 +110,11 @@ void DataTest::StepFor(float seconds, float dt) {
 bool DataTest::SignIn(const std::string& customId) {
     customId_ = customId;
     bool answered = false, ok = false;
+    backend::CallOwner owner;  // an answer after the wait must not reach these locals
     backend::LoginWithCustomIdRequest request;
     request.customId = customId;
     data_->backend->LoginWithCustomId(
-        request,
+        owner, request,
         [&](const backend::LoginAnswer& a) {
             data_->SetSignedIn(a);
             accountId_ = a.accountId;

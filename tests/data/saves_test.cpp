@@ -187,10 +187,11 @@ TEST_P(SaveTest, ASessionThatHasEndedIsRenewedAndTheSavesStillGoThrough) {
     auto elsewhere = MakeClient();
     for (int i = 0; i < 5; ++i) {
         bool done = false;
+        backend::CallOwner owner;
         backend::LoginWithCustomIdRequest login;
         login.customId = customId_;
         elsewhere->LoginWithCustomId(
-            login, [&](const backend::LoginAnswer&) { done = true; },
+            owner, login, [&](const backend::LoginAnswer&) { done = true; },
             [&](const backend::Error& e) { ADD_FAILURE() << e.Report(), done = true; });
         ASSERT_TRUE(StepUntil([&] { return done; }));
     }
@@ -216,7 +217,10 @@ TEST_P(SaveTest, QuittingRightAfterAChangeWritesItFirst) {
         engine_->Step(1.0f / 60);
         std::this_thread::sleep_for(1ms);
     };
-    EXPECT_TRUE(SavePendingBeforeQuit(*data_, frame));
+    QuitSave quit(*data_);
+    while (!quit.Step())
+        frame();
+    EXPECT_TRUE(quit.saved());
     EXPECT_EQ(log_.Count(kQuitSaveNotice), 1);
     EXPECT_FALSE(data_->HasPendingSaves());
     EXPECT_LT(frames, 60 * 5) << "it did not wait for the deferred save's 5 s";
@@ -229,8 +233,10 @@ TEST_P(SaveTest, QuittingGivesUpAfterTheLimitWhenTheBackendDoesNotAnswer) {
     NewPlayer("saves-quit-held");
     HoldBackend();
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(SavePendingBeforeQuit(
-        *data_, [&] { engine_->Step(1.0f / 60), std::this_thread::sleep_for(1ms); }, 300ms));
+    QuitSave quit(*data_, 300ms);
+    while (!quit.Step())
+        engine_->Step(1.0f / 60), std::this_thread::sleep_for(1ms);
+    EXPECT_FALSE(quit.saved());
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 300ms);
     EXPECT_TRUE(log_.Has("quitting with changes not saved"));

@@ -136,8 +136,9 @@ EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId, Reward
     DataController* data = MakeDataControllerObject(*engine_, "http://127.0.0.1:9");
     data->backend = backend.MakeClient(engine_->mainThread);
     // The balance tables come from the backend under test.
-    std::string error;
-    EXPECT_TRUE(FillLaunchData(*data, launch, error)) << error;
+    auto tables = StartLaunchData(*data, launch);
+    EXPECT_TRUE(StepUntil([&] { return tables->ready; })) << "no balance tables in time";
+    EXPECT_EQ(tables->error, "");
     RegisterGameScenes(*engine_, launch);
     if (!engine_->scenes.IsRegistered("Lobby"))
         engine_->scenes.Register("Lobby", BuildStandInLobby);
@@ -148,7 +149,9 @@ EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId, Reward
     login.customId = customId.empty() ? "economy-" + SecureRandomHex(8) : customId;
     account_ = login.customId;
     backend::LoginAnswer answer;
-    auto call = [&](auto ok, auto fail) { data->backend->LoginWithCustomId(login, ok, fail); };
+    auto call = [&](auto& owner, auto ok, auto fail) {
+        data->backend->LoginWithCustomId(owner, login, ok, fail);
+    };
     backend::Error failure;
     EXPECT_TRUE(Await(call, answer, &failure)) << failure.Report();
     data->SetSignedIn(answer);
@@ -186,13 +189,16 @@ bool EconomyRun::ReachServerThrough(const std::string& url) {
     backend::LoginWithCustomIdRequest login;
     login.customId = account_;
     backend::LoginAnswer answer;
-    return Await([&](auto ok, auto fail) { data().backend->LoginWithCustomId(login, ok, fail); },
+    return Await([&](auto& owner, auto ok,
+                     auto fail) { data().backend->LoginWithCustomId(owner, login, ok, fail); },
                  answer);
 }
 
 int64_t EconomyRun::Crystals() {
     backend::GetInventoryAnswer answer;
-    auto call = [&](auto ok, auto fail) { data().backend->GetInventory({}, ok, fail); };
+    auto call = [&](auto& owner, auto ok, auto fail) {
+        data().backend->GetInventory(owner, {}, ok, fail);
+    };
     EXPECT_TRUE(Await(call, answer));
     auto it = answer.currencies.find("GD");
     return it == answer.currencies.end() ? -1 : it->second;
@@ -200,15 +206,17 @@ int64_t EconomyRun::Crystals() {
 
 int EconomyRun::GoldStatistic() {
     backend::GetStatisticsAnswer answer;
-    auto call = [&](auto ok, auto fail) { data().backend->GetStatistics({{"Gold"}}, ok, fail); };
+    auto call = [&](auto& owner, auto ok, auto fail) {
+        data().backend->GetStatistics(owner, {{"Gold"}}, ok, fail);
+    };
     EXPECT_TRUE(Await(call, answer));
     return answer.statistics.empty() ? -1 : answer.statistics[0].value;
 }
 
 backend::Json EconomyRun::StoredObject(const std::string& name) {
     backend::GetObjectsAnswer answer;
-    auto call = [&](auto ok, auto fail) {
-        data().backend->GetObjects({{data().entityId, data().entityType}}, ok, fail);
+    auto call = [&](auto& owner, auto ok, auto fail) {
+        data().backend->GetObjects(owner, {{data().entityId, data().entityType}}, ok, fail);
     };
     EXPECT_TRUE(Await(call, answer));
     auto it = answer.objects.find(name);

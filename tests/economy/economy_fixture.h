@@ -78,7 +78,7 @@ class EconomyRun {
     // Steps frames for this much wall time (answers of the backend arrive meanwhile).
     void StepFor(double seconds);
     // Waits for a backend call made with the data controller's client to answer.
-    // call(onResult, onError) starts it.
+    // call(owner, onResult, onError) starts it; an answer after the wait is dropped.
     template <class Answer, class Call>
     bool Await(Call call, Answer& out, backend::Error* error = nullptr);
 
@@ -108,7 +108,8 @@ bool EconomyRun::Await(Call call, Answer& out, backend::Error* error) {
         if (error) *error = e;
         done = true;
     };
-    call(onResult, onError);
+    backend::CallOwner owner;
+    call(owner, onResult, onError);
     StepUntil([&] { return done; });
     return ok;
 }

@@ -123,8 +123,8 @@ TEST_P(RandomBoxOnBackend, TooFewCrystalsChargeNothing) {
         if (c.spendFirst > 0) {
             backend::SubtractCurrencyAnswer spent;
             ASSERT_TRUE(run.Await(
-                [&](auto ok, auto fail) {
-                    data.backend->SubtractCurrency({"GD", c.spendFirst}, ok, fail);
+                [&](auto& owner, auto ok, auto fail) {
+                    data.backend->SubtractCurrency(owner, {"GD", c.spendFirst}, ok, fail);
                 },
                 spent));
         }

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/lobby_scene.h"
+#include "tests/support/launch_wait.h"
 
 namespace pk::game::testing {
 
@@ -41,8 +42,9 @@ LobbyScreen::LobbyScreen(int width, int height)
     EXPECT_TRUE(opened_) << error;
     LaunchOptions launch;
     launch.scene = kLobbySceneName;
-    RegisterGameScenes(engine_, launch);
-    loaded_ = engine_.scenes.LoadScene(kLobbySceneName);
+    auto up = RegisterGameScenes(engine_, launch);
+    loaded_ = engine_.scenes.LoadScene(kLobbySceneName) &&
+              pk::test::StepUntilLaunched(engine_, *up, [this] { app_.Frame(engine_, 0); });
     Frames(2);
 }
 

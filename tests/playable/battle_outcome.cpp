@@ -13,6 +13,7 @@
 #include "game/battle/light_control.h"
 #include "game/data/data_controller.h"
 #include "game/scenes/game_scenes.h"
+#include "tests/support/launch_wait.h"
 
 namespace pk::game::testing {
 
@@ -26,8 +27,9 @@ int StageCount() {
     Engine engine;
     LaunchOptions launch;
     launch.scene = "InGame";
-    RegisterGameScenes(engine, launch);
+    auto up = RegisterGameScenes(engine, launch);
     engine.scenes.LoadScene("InGame");
+    EXPECT_TRUE(pk::test::StepUntilLaunched(engine, *up)) << up->error;
     return DataController::Instance ? int(DataController::Instance->StageInfo.size()) : 0;
 }
 
@@ -50,8 +52,9 @@ BattleOutcome PlayBattle(int stage, uint64_t seed, BattleRun run, float seconds,
     LaunchOptions launch;
     launch.scene = "InGame";
     launch.stage = stage;
-    RegisterGameScenes(engine, launch);
+    auto up = RegisterGameScenes(engine, launch);
     engine.scenes.LoadScene("InGame");
+    EXPECT_TRUE(pk::test::StepUntilLaunched(engine, *up)) << up->error;
     if (!app)
         for (Canvas* canvas : engine.FindObjectsOfType<Canvas>())
             canvas->SetEnabled(false);

@@ -21,6 +21,7 @@
 #include "game/battle/in_game_controller.h"
 #include "game/scenes/game_scenes.h"
 #include "tests/playable/play_fixture.h"
+#include "tests/support/launch_wait.h"
 
 namespace pk::game::testing {
 
@@ -46,8 +47,9 @@ class Battle {
         LaunchOptions launch;
         launch.scene = "InGame";
         launch.stage = stage;
-        RegisterGameScenes(engine_, launch);
-        loaded_ = engine_.scenes.LoadScene("InGame");
+        auto up = RegisterGameScenes(engine_, launch);
+        loaded_ = engine_.scenes.LoadScene("InGame") &&
+                  pk::test::StepUntilLaunched(engine_, *up, [this] { app_.Frame(engine_, 0); });
     }
 
     ~Battle() {
