@@ -109,6 +109,8 @@ class Engine {
                 out.push_back(t);
         return out;
     }
+    // Moves of watched objects so far (see GameObject::WatchMoves).
+    uint64_t watchedMoves() const { return watchedMoves_; }
     // Root objects of the live world, in creation order (for drawing and tools).
     std::vector<GameObject*> RootObjects() const;
     int objectCount() const { return int(objects_.size()); }
@@ -184,6 +186,7 @@ class Engine {
     std::vector<std::shared_ptr<TimedCall>> timerHeap_;  // min-heap on (due, order)
     uint64_t timerOrder_ = 0;
     double fixedAccumulator_ = 0;
+    uint64_t watchedMoves_ = 0;
 };
 
 }  // namespace pk

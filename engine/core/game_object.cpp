@@ -34,6 +34,7 @@ Vec2 GameObject::position() const {
 
 void GameObject::SetPosition(Vec2 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
+    if (watched_) ++engine_->watchedMoves_;
 }
 
 float GameObject::rotation() const {
@@ -79,6 +80,8 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
         localScale = {ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y};
         SetRotation(rot);
         SetPosition(pos);
+    } else if (watched_) {
+        ++engine_->watchedMoves_;
     }
     if (born_ && !dead_ && was != activeInHierarchy()) engine_->SetHierarchyActive(this, was);
 }

@@ -35,6 +35,11 @@ class GameObject : public Object {
     Vec2 localScale{1, 1};
     Vec2 position() const;
     void SetPosition(Vec2 world);
+    // Watched objects count their moves: each SetPosition, or SetParent that moves it, counts
+    // up the engine's watchedMoves(), so a cache of where they are (the battle's nearest-foe
+    // grid) knows when to look again. A write to localPosition itself, or a parent's move, is
+    // not counted.
+    void WatchMoves() { watched_ = true; }
     float rotation() const;
     void SetRotation(float worldDegrees);
     Vec2 lossyScale() const;
@@ -120,6 +125,7 @@ class GameObject : public Object {
     bool destroyPending_ = false;
     bool keepAcrossScenes_ = false;
     bool dead_ = false;     // hooks done; freed at the next compaction
+    bool watched_ = false;  // moves counted (WatchMoves)
     int hooksRunning_ = 0;  // hooks of its components now on the stack
 };
 

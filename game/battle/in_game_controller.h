@@ -9,6 +9,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/template.h"
+#include "game/battle/unit_list.h"
 #include "game/data/game_types.h"
 
 namespace pk::game {
@@ -34,10 +35,10 @@ class InGameController : public Component {
     int ingameGold = 0;
     int maxUnitCount = kStartUnitCount;  // deployed units allowed, the base not counted
     int killedEnemiesCount = 0;
-    Ref<GameObject> player;                     // scene-set: the base
-    Ref<EnemyController> enemyController;       // scene-set
-    std::vector<Ref<GameObject>> enemyList;     // living enemies in order of creation
-    std::vector<Ref<GameObject>> friendlyList;  // the base, then deployed units in order
+    Ref<GameObject> player;                // scene-set: the base
+    Ref<EnemyController> enemyController;  // scene-set
+    UnitList enemyList;                    // living enemies in order of creation
+    UnitList friendlyList;                 // the base, then deployed units in order
     int stage = 0;
     StageEnemyTable enemyUnitInfo;
     Ref<GameObject> gameOverPanel;  // scene-set

@@ -255,11 +255,7 @@ void Unit::SetState(UnitState newState) {
 void Unit::Die() {
     if (CircleCollider2D* c = collider_.get()) c->SetEnabled(false);
     if (InGameController* battle = InGameController::Instance.get()) {
-        GameObject* self = gameObject();
-        auto& list = stat->isFriendly ? battle->friendlyList : battle->enemyList;
-        auto it = std::find_if(list.begin(), list.end(),
-                               [self](const Ref<GameObject>& o) { return o == self; });
-        if (it != list.end()) list.erase(it);
+        (stat->isFriendly ? battle->friendlyList : battle->enemyList).erase(gameObject());
         // A blow landing after the end (a timed hit due in the last frame) kills no more: the
         // result panel has counted the kills and the bounty.
         if (!stat->isFriendly && (battle->gameState || battle->isPaused)) {
