@@ -1,6 +1,9 @@
 #include "engine/render/app.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <fmt/format.h>
 
@@ -12,6 +15,7 @@
 #include "engine/core/log.h"
 #include "engine/render/platform_text_input.h"
 #include "engine/render/renderer.h"
+#include "engine/render/ui_query.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/screenshot.h"
 #include "engine/ui/canvas.h"
@@ -281,6 +285,23 @@ int App::Run(Engine& engine, int maxFrames, const std::function<void(int)>& afte
     }
     return ran;
 }
+
+std::string App::QueryUi(const std::string& path) const {
+    if (!lastEngine_) return "{}";
+    int w = pixelWidth_;
+    if (window_) SDL_GetWindowSize(window_, &w, nullptr);
+    return DescribeUi(*lastEngine_, path, pixelWidth_ > 0 ? float(w) / pixelWidth_ : 1);
+}
+
+#ifdef __EMSCRIPTEN__
+// For the page's scripts and the browser test: Module.ccall("pk_ui_query", "string", ...).
+extern "C" EMSCRIPTEN_KEEPALIVE const char* pk_ui_query(const char* path) {
+    static std::string answer;
+    App* app = App::current();
+    answer = app ? app->QueryUi(path ? path : "") : "{}";
+    return answer.c_str();
+}
+#endif
 
 bool App::SaveScreenshot(const std::string& path, std::string* error) {
     if (!renderer_) {

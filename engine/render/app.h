@@ -69,6 +69,10 @@ class App {
     // Writes the frame last drawn (call it from afterDraw when windowed) as a 24-bit PNG.
     bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
 
+    // The last frame's scene and UI object at `path`, as DescribeUi (engine/render/ui_query.h)
+    // gives it in window points; the browser exports it to the page's scripts (pk_ui_query).
+    std::string QueryUi(const std::string& path) const;
+
     Renderer& renderer() { return *renderer_; }
     const AppOptions& options() const { return options_; }
     int width() const { return pixelWidth_; }

@@ -26,14 +26,15 @@ EM_JS(void, pk_overlay_hide, (), {
     if (window.pkTextInput) window.pkTextInput.hide();
 });
 // What the overlay did since the last call, as records "kind\x1ftext\x1fcaret" joined by \x1e,
-// written into buffer; records that do not fit wait for the next call.
+// written into buffer; records that do not fit wait for the next call. (No backslash escapes
+// in here: the body travels as JSON, which knows no \x.)
 EM_JS(int, pk_overlay_take, (char* buffer, int size), {
     if (!window.pkTextInput) return 0;
     var out = "";
     while (true) {
         var next = window.pkTextInput.peek();
         if (next === null) break;
-        var joined = out ? out + "\x1e" + next : next;
+        var joined = out ? out + String.fromCharCode(30) + next : next;
         if (lengthBytesUTF8(joined) + 1 > size) break;
         out = joined;
         window.pkTextInput.pop();
