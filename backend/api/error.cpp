@@ -54,6 +54,8 @@ const char* ErrorName(ErrorCode code) {
             return "ConnectionFailed";
         case ErrorCode::BadAnswer:
             return "BadAnswer";
+        case ErrorCode::LocalDataUnavailable:
+            return "LocalDataUnavailable";
     }
     return "Unknown";
 }

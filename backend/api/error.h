@@ -38,6 +38,8 @@ enum class ErrorCode : int {
     // Raised by the client itself, never sent by a server.
     ConnectionFailed = 2000,
     BadAnswer = 2001,
+    // The game's own backend cannot open its files in the data folder (a damaged database).
+    LocalDataUnavailable = 2002,
 };
 
 // "InvalidParameters", "NameNotAvailable", ...; "Unknown" for a number this build does not know.

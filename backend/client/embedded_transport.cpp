@@ -54,8 +54,8 @@ class EmbeddedTransport : public Transport {
                 done(Dispatcher::ErrorReply(
                     Error::Make(ErrorCode::ServiceUnavailable, "the backend client was closed")));
             } else if (!dispatcher_) {
-                done(
-                    Dispatcher::ErrorReply(Error::Make(ErrorCode::ServiceUnavailable, openError_)));
+                done(Dispatcher::ErrorReply(
+                    Error::Make(ErrorCode::LocalDataUnavailable, openError_)));
             } else {
                 done(dispatcher_->Handle(path, token, "", body));
             }
@@ -127,7 +127,8 @@ class EmbeddedTransport : public Transport {
             dispatcher_ = std::make_unique<Dispatcher>(
                 *backend_.service, [](const std::string& line) { log::Error("backend: " + line); });
         } catch (const std::exception& e) {
-            openError_ = "the local game data cannot be opened: " + std::string(e.what());
+            openError_ =
+                "the local game data cannot be opened: " + options_.databasePath + ": " + e.what();
             log::Error("backend: " + openError_);
         }
     }

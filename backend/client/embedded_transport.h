@@ -39,7 +39,7 @@ struct EmbeddedOptions {
 // The service in this process, over a SQLite file: on one worker thread, or on the main thread
 // through `frames` (see mainThreadBudget). Calls go through the same dispatcher as the
 // server's, so they are checked the same way. When the database cannot be opened every call
-// fails with ServiceUnavailable and the reason.
+// fails with LocalDataUnavailable, its path and the reason; the file is left as it is.
 std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options,
                                                  MainThreadQueue& frames);
 

@@ -1,10 +1,16 @@
 #include "engine/core/log.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
+#include <system_error>
+
+#include "engine/core/paths.h"
+#include "engine/core/small_file.h"
 
 namespace pk::log {
 namespace {
@@ -79,11 +85,45 @@ void Error(std::string_view line) {
     Write(Level::Error, line);
 }
 
+namespace {
+
+// The log file at path for appending, or null with what went wrong in note. Something other
+// than a file in its place (a pipe would stall the start, a device or folder takes no log) is
+// kept aside, and a new log begun.
+std::FILE* OpenLogFile(const std::string& path, std::string& note) {
+    AppendFile log = OpenRegularForAppend(path);
+    if (log.notAFile) {
+        std::error_code ec;
+        std::string aside = KeepAside(path, ec);
+        if (aside.empty()) {
+            note = "the log " + path + " is not a file and cannot be moved aside (" + ec.message() +
+                   "); logging to standard error only";
+            return nullptr;
+        }
+        note = "the log " + path + " was not a file; kept as " + aside;
+        log = OpenRegularForAppend(path);
+    }
+    if (log.fd < 0) {
+        note = "the log " + path + " " + log.problem + "; logging to standard error only";
+        return nullptr;
+    }
+    std::FILE* file = fdopen(log.fd, "a");
+    if (!file) close(log.fd);
+    return file;
+}
+
+}  // namespace
+
 void SetFile(const std::string& path) {
-    Sinks& s = GetSinks();
-    std::lock_guard lock(s.mutex);
-    if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    std::string note;
+    std::FILE* file = path.empty() ? nullptr : OpenLogFile(path, note);
+    {
+        Sinks& s = GetSinks();
+        std::lock_guard lock(s.mutex);
+        if (s.file) std::fclose(s.file);
+        s.file = file;
+    }
+    if (!note.empty()) Warning(note);
 }
 
 void SetStderr(bool on) {

@@ -3,15 +3,14 @@
 #include <unistd.h>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "common/json_depth.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/small_file.h"
 
 namespace pk {
 
@@ -23,29 +22,7 @@ namespace {
 
 // A few dozen keys take a few hundred bytes; a file far larger is not ours, and reading it
 // whole could take all the memory there is.
-constexpr std::uintmax_t kMaxFileBytes = 1 << 20;
-
-// What is wrong with the file at path ("" when body holds it); false when there is none.
-bool ReadPrefsFile(const std::string& path, std::string& body, std::string& damage) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::file_status status = fs::status(path, ec);
-    if (status.type() == fs::file_type::not_found) return false;
-    if (ec) {
-        damage = "cannot be looked at (" + ec.message() + ")";
-    } else if (!fs::is_regular_file(status)) {
-        damage = "is not a file";  // a pipe would block the start for ever
-    } else if (std::uintmax_t size = fs::file_size(path, ec); ec || size > kMaxFileBytes) {
-        damage = "is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB";
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        if (in) text << in.rdbuf();
-        if (!in) damage = "cannot be read";
-        body = text.str();
-    }
-    return true;
-}
+constexpr size_t kMaxFileBytes = 1 << 20;
 
 // The values in body; false when it is not an object of integers.
 bool ParsePrefs(const std::string& body, std::map<std::string, int>& out) {
@@ -72,10 +49,11 @@ bool ParsePrefs(const std::string& body, std::map<std::string, int>& out) {
 void Prefs::Load() {
     values_.clear();
     if (path_.empty()) return;
-    std::string body, damage;
-    if (!ReadPrefsFile(path_, body, damage)) return;  // no file yet: every key has its default
+    SmallFile file = ReadSmallFile(path_, kMaxFileBytes);
+    if (file.status == SmallFile::Status::Missing) return;  // every key has its default
+    std::string damage = file.problem;
     std::map<std::string, int> loaded;
-    if (damage.empty() && !ParsePrefs(body, loaded)) damage = "is damaged";
+    if (damage.empty() && !ParsePrefs(file.body, loaded)) damage = "is damaged";
     if (damage.empty()) {
         values_ = std::move(loaded);
         return;

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "common/secure_random.h"
 #include "engine/core/paths.h"
+#include "engine/core/small_file.h"
 
 namespace pk::platform {
 namespace {
@@ -24,29 +24,15 @@ bool IsId(const std::string& text) {
 }  // namespace
 
 InstallationIdFile ReadInstallationId(const std::string& path) {
-    namespace fs = std::filesystem;
     InstallationIdFile out;
-    std::error_code ec;
-    if (!fs::exists(path, ec) && !ec) return out;
-
+    SmallFile file = ReadSmallFile(path, kMaxFileBytes);
+    if (file.status == SmallFile::Status::Missing) return out;
     out.state = InstallationIdFile::State::Damaged;
-    // Looked at before it is read: a huge file would be read whole into memory.
-    if (std::uintmax_t size = fs::file_size(path, ec); !ec && size > kMaxFileBytes) {
-        out.reason = "it is too long";
+    if (file.status == SmallFile::Status::Unreadable) {
+        out.reason = "it " + file.problem;
         return out;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        out.reason = "it cannot be read";
-        return out;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::string content = text.str();
-    if (content.size() > kMaxFileBytes) {
-        out.reason = "it is too long";
-        return out;
-    }
+    std::string content = std::move(file.body);
     while (!content.empty() && (content.back() == '\n' || content.back() == '\r'))
         content.pop_back();
     if (!IsId(content)) {

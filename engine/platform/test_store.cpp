@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -12,6 +11,7 @@
 #include "common/secure_random.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/core/small_file.h"
 #include "engine/platform/receipt_signing.h"
 
 namespace pk::platform {
@@ -19,6 +19,10 @@ namespace pk::platform {
 namespace {
 
 using Json = nlohmann::ordered_json;
+
+// A pending purchase is a receipt of a few kilobytes; many more than a player could leave
+// unconsumed fit in this.
+constexpr size_t kMaxPendingFileBytes = 4 << 20;
 
 int64_t NowMilliseconds() {
     using namespace std::chrono;
@@ -162,16 +166,18 @@ Product TestStore::MakePurchase(const Product& product) const {
 void TestStore::LoadPending() {
     if (pendingLoaded_ || options_.pendingPath.empty()) return;
     pendingLoaded_ = true;
-    std::ifstream in(options_.pendingPath, std::ios::binary);
-    if (!in) return;
-    std::string text((std::istreambuf_iterator<char>(in)), {});
-    Json list = ParseWithinDepth<Json>(text);
+    SmallFile file = ReadSmallFile(options_.pendingPath, kMaxPendingFileBytes);
+    if (file.status == SmallFile::Status::Missing) return;
+    Json list = file.status == SmallFile::Status::Read ? ParseWithinDepth<Json>(file.body) : Json();
     if (!list.is_array()) {
-        // Kept aside rather than overwritten: it may hold purchases still to be credited.
+        // Kept aside rather than written over: it may hold purchases still to be credited.
+        std::string problem = file.problem.empty() ? "is damaged" : file.problem;
         std::error_code error;
         std::string aside = KeepAside(options_.pendingPath, error);
-        log::Warning("test store: " + options_.pendingPath + " cannot be read; " +
-                     (aside.empty() ? "cannot be moved aside (" + error.message() + ")"
+        pendingWritable_ = !aside.empty();
+        log::Warning("test store: " + options_.pendingPath + " " + problem + "; " +
+                     (aside.empty() ? "it cannot be moved aside (" + error.message() +
+                                          "), so purchases are kept in memory only"
                                     : "kept as " + aside) +
                      " and left out");
         return;
@@ -191,7 +197,7 @@ void TestStore::LoadPending() {
 }
 
 void TestStore::SavePending() const {
-    if (options_.pendingPath.empty()) return;
+    if (options_.pendingPath.empty() || !pendingWritable_) return;
     Json list = Json::array();
     for (const Product& p : pending_)
         list.push_back(

@@ -7,7 +7,8 @@
 //
 // Without a readable key the store never initialises (PurchasingUnavailable), as on a phone without
 // the store. Purchases left pending are kept (in pendingPath, when set) and handed to the listener
-// again after each initialisation. Main thread only.
+// again after each initialisation. A pending file that cannot be read is kept aside (KeepAside),
+// never written over; when it cannot be moved, purchases stay in memory only. Main thread only.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -75,6 +76,7 @@ class TestStore : public StoreBilling, private StoreController {
     std::string asked_;  // the product waiting for its answer
     bool asking_ = false;
     bool pendingLoaded_ = false;
+    bool pendingWritable_ = true;  // false: a file that could not be read nor moved aside is there
     int initializeCount_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -52,6 +52,8 @@ const char* RefusalText(backend::ErrorCode code) {
             return "서버에 연결할 수 없습니다. 인터넷 연결을 확인해 주세요.";
         case ErrorCode::BadAnswer:
             return "서버의 응답을 읽을 수 없습니다.";
+        case ErrorCode::LocalDataUnavailable:
+            return kLocalDataText;
         case ErrorCode::InternalError:
             break;
     }

@@ -11,6 +11,8 @@ inline constexpr const char* kInvalidAccessText = "잘못된 접근입니다.";
 inline constexpr const char* kErrorOccurredText = "오류가 발생하였습니다";
 inline constexpr const char* kNotEnoughCrystalsText = "보석이 부족합니다";
 inline constexpr const char* kRewardRefusedText = "이번 전투의 보석 보상은 받을 수 없습니다.";
+// The game's own data in the data folder cannot be opened (the login line adds the folder).
+inline constexpr const char* kLocalDataText = "저장된 게임 데이터를 열 수 없습니다:";
 
 // Any refusal: the login status line, reward and purchase messages.
 const char* RefusalText(backend::ErrorCode code);

@@ -1,9 +1,13 @@
 #include "game/login/login_manager.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "backend/client/client.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/paths.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
 #include "game/data/data_controller.h"
@@ -204,7 +208,20 @@ void LoginManager::LoginSuccess(const backend::LoginAnswer& result) {
 
 void LoginManager::ErrorText(const backend::Error& error) {
     log::Info(error.Report());
-    if (statusText) statusText->text = RefusalText(error.code);
+    if (!statusText) return;
+    statusText->text = RefusalText(error.code);
+    // The player is told where the data is, to look after it or move it away.
+    if (error.code == backend::ErrorCode::LocalDataUnavailable)
+        statusText->text += "\n" + ShownPath(DataFolder());
+}
+
+std::string LoginManager::ShownPath(const std::string& path) {
+    const char* home = std::getenv("HOME");
+    size_t length = home ? std::strlen(home) : 0;
+    if (length > 1 && path.compare(0, length, home) == 0 &&
+        (path.size() == length || path[length] == '/'))
+        return "~" + path.substr(length);
+    return path;
 }
 
 void LoginManager::SetUserName() {

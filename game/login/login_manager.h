@@ -68,6 +68,8 @@ class LoginManager : public Component {
 
     void LoginSuccess(const backend::LoginAnswer& result);
     void ErrorText(const backend::Error& error);
+    // A folder as the player reads it: the home folder as "~".
+    static std::string ShownPath(const std::string& path);
 
   protected:
     void Start() override;

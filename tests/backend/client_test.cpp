@@ -327,8 +327,10 @@ TEST(EmbeddedClient, AnUnusableDatabaseFailsEveryCallWithAReason) {
         Client::Embedded({(dir / "backend.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     auto login = AwaitLogin(queue, *client, "x");
     ASSERT_TRUE(login.error);
-    EXPECT_EQ(login.error->code, ErrorCode::ServiceUnavailable);
-    EXPECT_NE(login.error->message.find("cannot be opened"), std::string::npos);
+    EXPECT_EQ(login.error->code, ErrorCode::LocalDataUnavailable);
+    EXPECT_NE(login.error->message.find("cannot be opened: " + (dir / "backend.sqlite").string()),
+              std::string::npos)
+        << login.error->message;
     client.reset();
     std::filesystem::remove_all(dir);
 }

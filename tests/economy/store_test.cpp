@@ -341,7 +341,7 @@ TEST(TestStoreFile, ADamagedFileOfPendingPurchasesIsKeptAsideNotOverwritten) {
     store.Initialize(listener, {{"crystal.100"}});
     EXPECT_EQ(listener.initialized, 1) << "the store still opens";
     EXPECT_EQ(listener.purchases, 0);
-    EXPECT_TRUE(log.Contains("cannot be read; kept as " + path + ".damaged"));
+    EXPECT_TRUE(log.Contains(path + " is damaged; kept as " + path + ".damaged"));
     EXPECT_EQ(TempFolder::Read(path + ".damaged"),
               "[{\"productId\": \"crystal.100\", \"transactionID\"");
 

@@ -14,6 +14,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/data/refusal_text.h"
 #include "game/login/login_manager.h"
 #include "tests/login/login_fixture.h"
 #include "tests/login/temp_folder.h"
@@ -46,21 +47,31 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
             ASSERT_TRUE(app) << error;
             testing::LoginRun run(data, p);
             run.Open();
-            // The longest status the screen can show.
-            run.parts().statusText->text = DevelopmentAccount::kDamagedText;
-            app->Frame(run.engine(), 1.0f / 60);
-
             const Rect screen{0, 0, float(shape.w), float(shape.h)};
             LoginSceneParts& parts = run.parts();
-            std::vector<const Component*> controls = {parts.startButton, parts.statusText};
-            if (parts.guestButton) controls.push_back(parts.guestButton);
-            for (const Component* c : controls)
-                EXPECT_TRUE(Inside(ScreenRectOf(c), screen)) << c->gameObject()->name;
-            // Wrapped, it stays clear of the start control below it.
-            Rect status = ScreenRectOf(parts.statusText);
-            float statusBottom =
-                status.yMax() - parts.statusText->PreferredSize().y * (shape.h / 1920.0f);
-            EXPECT_GT(statusBottom, ScreenRectOf(parts.startButton).yMax());
+            std::string dir = keep ? keep : data.path().string();
+            // The longest statuses the screen can show: a damaged account file, and the game's
+            // own data that cannot be opened, with its usual folder.
+            const std::string statuses[] = {
+                DevelopmentAccount::kDamagedText,
+                std::string(kLocalDataText) + "\n" + "~/.local/share/pixelkeep"};
+            for (const std::string& shown : statuses) {
+                SCOPED_TRACE(shown);
+                parts.statusText->text = shown;
+                app->Frame(run.engine(), 1.0f / 60);
+                std::vector<const Component*> controls = {parts.startButton, parts.statusText};
+                if (parts.guestButton) controls.push_back(parts.guestButton);
+                for (const Component* c : controls)
+                    EXPECT_TRUE(Inside(ScreenRectOf(c), screen)) << c->gameObject()->name;
+                // Wrapped, it stays clear of the start control below it.
+                Rect status = ScreenRectOf(parts.statusText);
+                float statusBottom =
+                    status.yMax() - parts.statusText->PreferredSize().y * (shape.h / 1920.0f);
+                EXPECT_GT(statusBottom, ScreenRectOf(parts.startButton).yMax());
+                ASSERT_TRUE(app->SaveScreenshot(
+                    dir + "/login_status" + std::to_string(&shown - statuses) + "_" + name + ".png",
+                    &error));
+            }
             GameObject* title = run.engine().Find("Title");
             ASSERT_NE(title, nullptr);
             auto* titleText = title->GetComponent<Text>();
@@ -68,7 +79,6 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
             EXPECT_TRUE(Inside(banner, screen));
             EXPECT_LE(titleText->PreferredSize().x, banner.width / (shape.h / 1920.0f));
 
-            std::string dir = keep ? keep : data.path().string();
             std::string shot = dir + "/login_" + name + ".png";
             ASSERT_TRUE(app->SaveScreenshot(shot, &error)) << error;
             // The gold of the title shows in the banner.

@@ -3,12 +3,15 @@
 // messages say, what is stored and whether the name panel opens.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/paths.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/data/data_controller.h"
 #include "game/data/iap_manager.h"
+#include "game/data/refusal_text.h"
 #include "game/login/login_manager.h"
 #include "tests/login/login_fixture.h"
 
@@ -171,6 +174,44 @@ TEST_F(LoginPaths, BackendRefusalShowsItsReasonAndStoresNothing) {
     EXPECT_TRUE(DataController::Instance->userId.empty());
     EXPECT_FALSE(run.PanelShown());
     EXPECT_EQ(testing::AccountCount(data), 0);
+}
+
+TEST_F(LoginPaths, ADamagedLocalDatabaseIsSaidWithItsFolderAndLeftAsItIs) {
+    const std::string damaged = "this is not a database\n";
+    data.Write(data.Path("backend.sqlite"), damaged);
+    LoginRun run(data, Platform::Desktop);
+    run.Open();
+    run.PressStart();
+    ASSERT_TRUE(run.FramesUntil([&] { return !run.parts().statusText->text.empty(); }));
+    EXPECT_EQ(run.parts().statusText->text,
+              std::string(kLocalDataText) + "\n" + LoginManager::ShownPath(DataFolder()));
+    EXPECT_FALSE(run.PanelShown());
+    EXPECT_EQ(testing::TempFolder::Read(data.Path("backend.sqlite")), damaged);
+}
+
+TEST(ShownPath, TheHomeFolderIsShownAsATildeOnlyWhenThePathIsInsideIt) {
+    const char* before = std::getenv("HOME");
+    std::string saved = before ? before : "";
+    struct Case {
+        const char* home;
+        const char* path;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"/home/ann", "/home/ann/.local/share/pixelkeep", "~/.local/share/pixelkeep"},
+        {"/home/ann/", "/home/ann/.local/share/pixelkeep", "/home/ann/.local/share/pixelkeep"},
+        {"/home/ann", "/home/anna/.local/share/pixelkeep", "/home/anna/.local/share/pixelkeep"},
+        {"/home/ann", "/srv/pixelkeep", "/srv/pixelkeep"},
+        {"/", "/srv/pixelkeep", "/srv/pixelkeep"},
+    };
+    for (const Case& c : cases) {
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(LoginManager::ShownPath(c.path), c.shown) << c.home << " " << c.path;
+    }
+    if (before)
+        setenv("HOME", saved.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 TEST_F(LoginPaths, TwoGamesSignInsInOneSecondBothLogIn) {
