@@ -109,12 +109,18 @@ void Prefs::Save() {
     nlohmann::json doc = nlohmann::json::object();
     for (const auto& [k, v] : values_)
         doc[k] = v;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // A browser build without threads: the file is in memory until the page keeps the data
+    // folder, so writing it here costs next to nothing.
+    WriteFile(path_, doc.dump(1) + "\n");
+#else
     {
         std::lock_guard lock(mutex_);
         pending_ = doc.dump(1) + "\n";
         if (!writer_.joinable()) writer_ = std::thread([this] { WriteLoop(); });
     }
     wake_.notify_one();
+#endif
 }
 
 void Prefs::WriteLoop() {

@@ -272,6 +272,10 @@ int App::Run(Engine& engine, int maxFrames, const std::function<void(int)>& afte
         }
         return ran;
     }
+#ifdef __EMSCRIPTEN__
+    RunInBrowser(engine, maxFrames, afterDraw);
+    return 0;
+#else
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     float dt = 1.0f / 60;
@@ -284,6 +288,7 @@ int App::Run(Engine& engine, int maxFrames, const std::function<void(int)>& afte
         pacer_.EndFrame(engine.time.targetFrameRate);
     }
     return ran;
+#endif
 }
 
 std::string App::QueryUi(const std::string& path) const {
@@ -301,6 +306,39 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* pk_ui_query(const char* path) {
     answer = app ? app->QueryUi(path ? path : "") : "{}";
     return answer.c_str();
 }
+
+namespace {
+
+// What the browser's frame callback needs; it lives as long as the page.
+struct BrowserLoop {
+    App* app;
+    Engine* engine;
+    int maxFrames;
+    std::function<void(int)> afterDraw;
+    int ran = 0;
+    std::chrono::steady_clock::time_point last;
+};
+
+void BrowserFrame(void* arg) {
+    auto* loop = static_cast<BrowserLoop*>(arg);
+    auto now = std::chrono::steady_clock::now();
+    float dt = loop->ran > 0 ? float(Seconds(now - loop->last)) : 1.0f / 60;
+    loop->last = now;
+    bool open = loop->app->Frame(*loop->engine, dt, loop->afterDraw);
+    ++loop->ran;
+    if (!open || (loop->maxFrames > 0 && loop->ran >= loop->maxFrames))
+        emscripten_cancel_main_loop();
+}
+
+}  // namespace
+
+void App::RunInBrowser(Engine& engine, int maxFrames, const std::function<void(int)>& afterDraw) {
+    // The browser calls each frame when it is about to paint; this call does not return, and
+    // what the caller holds on its stack stays alive for the page's lifetime.
+    auto* loop = new BrowserLoop{this, &engine, maxFrames, afterDraw};
+    emscripten_set_main_loop_arg(BrowserFrame, loop, 0, 1);
+}
+
 #endif
 
 bool App::SaveScreenshot(const std::string& path, std::string* error) {

@@ -57,6 +57,8 @@ class App {
     // Runs frames until the window closes, Quit is called or maxFrames (> 0) have run.
     // afterDraw runs after each frame is drawn and before it is shown, with the frame's
     // number counted from 1: the place to save the finished frame. Returns the frames run.
+    // In a browser the frames are the browser's own (one each time it paints) and Run never
+    // returns to its caller: the page keeps running after it.
     int Run(Engine& engine, int maxFrames = 0, const std::function<void(int)>& afterDraw = {});
     // One frame with this frame time. False once the window was closed or Quit called.
     bool Frame(Engine& engine, float dt, const std::function<void(int)>& afterDraw = {});
@@ -88,6 +90,9 @@ class App {
     void PumpEvents(Engine& engine);
     void UpdateSize();
     void RunCaptures(Engine& engine);
+#ifdef __EMSCRIPTEN__
+    void RunInBrowser(Engine& engine, int maxFrames, const std::function<void(int)>& afterDraw);
+#endif
 
     AppOptions options_;
     SDL_Window* window_ = nullptr;

@@ -1,7 +1,9 @@
 #include "game/battle/game_over_panel.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include <fmt/format.h>
@@ -40,10 +42,16 @@ bool ParseInt(const std::string& s, int& out) {
     return ec == std::errc() && end == s.data() + s.size();
 }
 
+// strtof rather than from_chars, which the browser build's C++ library lacks for floats; it
+// is held to what from_chars reads (no leading space or sign, no hexadecimal, the whole text).
 float ParseSeconds(const std::string& s) {
-    float value = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-    return ec == std::errc() && std::isfinite(value) ? value : 0;
+    if (s.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(s[0])) || s[0] == '-' || s[0] == '.'))
+        return 0;
+    if (s.find_first_of("xX") != std::string::npos) return 0;
+    char* end = nullptr;
+    float value = std::strtof(s.c_str(), &end);
+    return end == s.c_str() + s.size() && std::isfinite(value) ? value : 0;
 }
 
 }  // namespace
