@@ -44,7 +44,7 @@ find_package(fmt REQUIRED)
 find_package(box2d REQUIRED)
 find_package(Threads REQUIRED)
 
-foreach(target nlohmann_json::nlohmann_json CLI11::CLI11 PkgConfig::CLIENT_HTTPLIB)
+foreach(target nlohmann_json::nlohmann_json CLI11::CLI11)
   add_library(${target} INTERFACE IMPORTED GLOBAL)
   target_include_directories(${target} INTERFACE ${PK_WEB_HEADERS})
 endforeach()
@@ -60,6 +60,11 @@ function(pk_web_program target)
        ${PROJECT_SOURCE_DIR}/game/*.h ${PROJECT_SOURCE_DIR}/content/*.json)
   file(GLOB content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   set(stamp ${files}/fonts.stamp)
+  # SDL built on its own (not emscripten's port) needs these of emscripten's library: the
+  # audio that starts after the first tap, and its calls back into the program. A file, since
+  # a "$" would not survive the link command's quoting.
+  set(funcs ${files}/library-funcs.txt)
+  file(WRITE ${funcs} "$autoResumeAudioContext\n$dynCall\n")
   add_custom_command(
     OUTPUT ${stamp}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${files}/fonts
@@ -70,7 +75,9 @@ function(pk_web_program target)
     VERBATIM)
   add_custom_target(${target}_fonts DEPENDS ${stamp})
   add_dependencies(${target} ${target}_fonts)
-  configure_file(${PROJECT_SOURCE_DIR}/web/index.html ${page}/index.html COPYONLY)
+  foreach(file index.html text-input.js)
+    configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${page}/${file} COPYONLY)
+  endforeach()
   set_target_properties(${target} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${page}
                         LINK_DEPENDS "${stamp};${content}")
   target_link_options(${target} PRIVATE
@@ -82,7 +89,7 @@ function(pk_web_program target)
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']"
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs}
     "SHELL:--preload-file ${files}/fonts@/fonts"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content")
 endfunction()
