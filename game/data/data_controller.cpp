@@ -16,6 +16,7 @@
 #include "engine/platform/persistent_storage.h"
 #include "game/data/data_json.h"
 #include "game/data/desktop_store.h"
+#include "game/data/random_box.h"
 #include "game/data/refusal_text.h"
 #include "game/shell/floating_text.h"
 #include "game/shell/scene_loader.h"
@@ -126,31 +127,28 @@ void DataController::ErrorText(const backend::Error& error) {
 // --- Loads
 
 void DataController::EnterLobby() {
-    ++entry_;
-    entering_ = true;
-    std::fill(std::begin(readDone_), std::end(readDone_), false);
+    reads_.Begin();
     LoadData();
     LoadGold();
     LoadStat();
 }
 
 void DataController::LoadData() {
-    SendRead(kObjectsRead);
+    SendRead(LobbyEntryReads::kObjects);
 }
 
 void DataController::LoadGold() {
-    SendRead(kGoldRead);
-    SendRead(kCrystalRead);
+    SendRead(LobbyEntryReads::kGold);
+    SendRead(LobbyEntryReads::kCrystal);
 }
 
 void DataController::LoadStat() {
-    SendRead(kTitleRead);
+    SendRead(LobbyEntryReads::kTitle);
 }
 
 void DataController::RetryLoads() {
-    if (!entering_) return;
-    for (int read = 0; read < kReadCount; ++read)
-        if (!readDone_[read]) SendRead(Read(read));
+    for (Read read : reads_.Missing())
+        SendRead(read);
 }
 
 void DataController::SendRead(Read read) {
@@ -158,13 +156,13 @@ void DataController::SendRead(Read read) {
     // change nothing. A read is counted once per entry: a second answer (a retry after a
     // time-out, or a store purchase's reload meanwhile) may refresh gold and crystals, but it
     // never counts again nor sets up a new player twice.
-    int entry = entering_ ? entry_ : 0;
+    int entry = reads_.entryOfNewRead();
     Ref<DataController> self(this);
     auto fresh = [self, entry]() -> DataController* {
         DataController* d = self.get();
-        return d && (entry == 0 || entry == d->entry_) ? d : nullptr;
+        return d && d->reads_.Current(entry) ? d : nullptr;
     };
-    auto counted = [entry, read](DataController* d) { return entry != 0 && d->readDone_[read]; };
+    auto counted = [entry, read](DataController* d) { return d->reads_.Counted(entry, read); };
     auto failed = [fresh, counted, entry, read](const backend::Error& error) {
         if (DataController* d = fresh()) {
             d->ErrorText(error);
@@ -180,7 +178,7 @@ void DataController::SendRead(Read read) {
     }
 
     switch (read) {
-        case kObjectsRead:
+        case LobbyEntryReads::kObjects:
             backend->GetObjects(
                 *this, {{entityId, entityType}},
                 [fresh, counted, failed, succeeded](const backend::GetObjectsAnswer& answer) {
@@ -215,7 +213,7 @@ void DataController::SendRead(Read read) {
                 },
                 failed);
             break;
-        case kGoldRead:
+        case LobbyEntryReads::kGold:
             backend->GetStatistics(
                 *this, {{kGoldName}},
                 [fresh, succeeded, entry](const backend::GetStatisticsAnswer& answer) {
@@ -224,15 +222,13 @@ void DataController::SendRead(Read read) {
                     int value = answer.statistics.empty() ? 0 : answer.statistics.front().value;
                     // Outside a lobby entry memory is the working copy: gold still to be saved
                     // is not replaced by the older value on the backend.
-                    bool unsaved =
-                        d->saveGoldCount > 0 || d->goldSave_.onItsWay || d->goldSave_.again;
-                    if (entry != 0 || !unsaved) d->gold = value;
+                    if (entry != 0 || !d->goldSave_.unsaved()) d->gold = value;
                     succeeded();
                     log::Info("Gold Done");
                 },
                 failed);
             break;
-        case kCrystalRead:
+        case LobbyEntryReads::kCrystal:
             backend->GetInventory(
                 *this, {},
                 [fresh, succeeded](const backend::GetInventoryAnswer& answer) {
@@ -245,7 +241,7 @@ void DataController::SendRead(Read read) {
                 },
                 failed);
             break;
-        case kTitleRead:
+        case LobbyEntryReads::kTitle:
             backend->GetTitleData(
                 *this, {},
                 [fresh, counted, failed, succeeded](const backend::GetTitleDataAnswer& answer) {
@@ -260,7 +256,7 @@ void DataController::SendRead(Read read) {
                 },
                 failed);
             break;
-        case kReadCount:
+        case LobbyEntryReads::kCount:
             break;
     }
 }
@@ -286,11 +282,9 @@ bool DataController::ApplyTitleData(const std::map<std::string, std::string>& da
 }
 
 void DataController::ReadSucceeded(Read read) {
-    readDone_[read] = true;
+    reads_.Succeeded(read);
     if (SceneLoader* loader = SceneLoader::Instance(); loader && loader->isLoading > 0)
         --loader->isLoading;
-    if (std::all_of(std::begin(readDone_), std::end(readDone_), [](bool done) { return done; }))
-        entering_ = false;
 }
 
 void DataController::ReadFailed(Read, const backend::Error& error) {
@@ -301,118 +295,71 @@ void DataController::ReadFailed(Read, const backend::Error& error) {
 // --- Saves
 
 void DataController::SaveData() {
-    if (dataSave_.onItsWay) {
-        dataSave_.again = true;
-        return;
-    }
+    dataSave_.Save();
+}
+
+void DataController::SaveGold() {
+    goldSave_.Save();
+}
+
+bool DataController::WriteData(std::function<void(bool)> answered) {
     if (!backend) {
         log::Error("Save Data: no backend client");
-        return;
+        return false;
     }
-    int count = saveDataCount;
     backend::SetObjectsRequest request;
     request.entity = {entityId, entityType};
     request.objects.push_back(
         {kPlayerDataName, backend::Json::parse(PlayerDataToJson(HeroDictionary))});
     request.objects.push_back(
         {kStageProgressName, backend::Json::parse(StageProgressToJson(StageProgress))});
-    dataSave_.onItsWay = true;
-    Ref<DataController> self(this);
     backend->SetObjects(
         *this, request,
-        [self, count](const backend::SetObjectsAnswer&) {
-            DataController* d = self.get();
-            if (!d) return;
+        [answered](const backend::SetObjectsAnswer&) {
             log::Info("Save Data");
-            d->SaveFinished(d->saveDataCount, d->saveDataTimer, d->dataSave_, count, true,
-                            &DataController::SaveData);
+            answered(true);
         },
-        [self, count](const backend::Error& error) {
-            DataController* d = self.get();
-            if (!d) return;
-            d->ErrorText(error);
-            d->SaveFinished(d->saveDataCount, d->saveDataTimer, d->dataSave_, count, false,
-                            &DataController::SaveData);
+        [this, answered](const backend::Error& error) {
+            ErrorText(error);
+            answered(false);
         });
+    return true;
 }
 
-void DataController::SaveGold() {
-    if (goldSave_.onItsWay) {
-        goldSave_.again = true;
-        return;
-    }
+bool DataController::WriteGold(std::function<void(bool)> answered) {
     if (!backend) {
         log::Error("Gold Error: no backend client");
-        return;
+        return false;
     }
-    int count = saveGoldCount;
-    goldSave_.onItsWay = true;
-    Ref<DataController> self(this);
     backend->UpdateStatistics(
         *this, {{{kGoldName, gold}}},
-        [self, count](const backend::UpdateStatisticsAnswer&) {
-            DataController* d = self.get();
-            if (!d) return;
+        [answered](const backend::UpdateStatisticsAnswer&) {
             log::Info("Save Gold");
-            d->SaveFinished(d->saveGoldCount, d->saveGoldTimer, d->goldSave_, count, true,
-                            &DataController::SaveGold);
+            answered(true);
         },
-        [self, count](const backend::Error&) {
-            DataController* d = self.get();
-            if (!d) return;
+        [answered](const backend::Error&) {
             log::Info("Gold Error");
-            d->SaveFinished(d->saveGoldCount, d->saveGoldTimer, d->goldSave_, count, false,
-                            &DataController::SaveGold);
+            answered(false);
         });
-}
-
-void DataController::SaveFinished(int& count, float& timer, SaveState& state, int carried, bool ok,
-                                  void (DataController::*save)()) {
-    state.onItsWay = false;
-    timer = 0;
-    if (ok) {
-        count = std::max(0, count - carried);
-    } else if (count < 1) {
-        // A direct save carries no count; if it fails, the change must still be written.
-        count = 1;
-    }
-    if (state.again) {
-        state.again = false;
-        (this->*save)();
-    }
-}
-
-void DataController::DeferredSave(int& count, float& timer, const SaveState& state,
-                                  void (DataController::*save)()) {
-    if (count <= 0) {
-        timer = 0;
-        return;
-    }
-    // Unscaled: a paused or sped-up battle does not hold a save back or hurry it.
-    timer += engine().time.unscaledDeltaTime;
-    // A save on its way is answered first; the timer stays run out until then.
-    if (timer > kSaveDelay && !state.onItsWay) {
-        (this->*save)();
-        timer = 0;
-    }
+    return true;
 }
 
 void DataController::Update() {
-    DeferredSave(saveDataCount, saveDataTimer, dataSave_, &DataController::SaveData);
-    DeferredSave(saveGoldCount, saveGoldTimer, goldSave_, &DataController::SaveGold);
+    // Unscaled: a paused or sped-up battle does not hold a save back or hurry it.
+    dataSave_.Frame(engine().time.unscaledDeltaTime);
+    goldSave_.Frame(engine().time.unscaledDeltaTime);
     RetryRewards();
 }
 
 bool DataController::HasPendingSaves() const {
-    return saveDataCount > 0 || saveGoldCount > 0 || dataSave_.onItsWay || dataSave_.again ||
-           goldSave_.onItsWay || goldSave_.again || !dueRewards_.empty();
+    return dataSave_.unsaved() || goldSave_.unsaved() || !payments_.grants().empty();
 }
 
 void DataController::SaveNow() {
-    if (saveDataCount > 0 && !dataSave_.onItsWay) SaveData();
-    if (saveGoldCount > 0 && !goldSave_.onItsWay) SaveGold();
-    for (const DueReward& r : std::vector<DueReward>(dueRewards_))
-        if (!r.onItsWay) SendReward(r.id);
+    dataSave_.SendCounted();
+    goldSave_.SendCounted();
+    for (const PendingGrant& g : std::vector<PendingGrant>(payments_.grants()))
+        if (!g.onItsWay) SendReward(g.requestId);
 }
 
 // --- Lobby operations
@@ -445,39 +392,57 @@ void DataController::BuyGold(int crystal, int gold) {
                 d->MakeFloatingText(kNotEnoughCrystalsText);
                 return;
             }
-            // One id per purchase, made here and sent again with every retry of it.
-            d->PayCrystals(SecureRandomHex(16), price, [self, bought] {
-                if (DataController* d = self.get()) {
-                    d->gold += bought;
-                    d->SaveGold();
-                }
-            });
+            d->PayCrystals(price, {ChargeFor::Kind::Gold, bought});
         },
         error);
 }
 
-void DataController::PayCrystals(const std::string& requestId, int price,
-                                 const std::function<void()>& paid, bool told) {
+void DataController::PayCrystals(int price, const ChargeFor& buys) {
     if (!backend) return;
-    Ref<DataController> self(this);
+    SendCharge(payments_.AddCharge(price, buys).requestId);
+}
+
+void DataController::SendCharge(const std::string& requestId) {
+    PendingCharge* charge = payments_.charge(requestId);
+    if (!charge || charge->onItsWay || !backend) return;
+    charge->onItsWay = true;
+    bool told = charge->tries++ > 0;
     backend->SubtractCurrency(
-        *this, {kCrystalCode, price, requestId},
-        [self, price, paid](const backend::SubtractCurrencyAnswer&) {
-            DataController* d = self.get();
-            if (!d) return;
-            d->crystal -= price;
-            paid();
+        *this, {kCrystalCode, charge->price, requestId},
+        [this, requestId](const backend::SubtractCurrencyAnswer&) {
+            PendingCharge* paid = payments_.charge(requestId);
+            if (!paid) return;
+            int price = paid->price;
+            ChargeFor buys = paid->buys;
+            payments_.Settle(requestId);
+            crystal -= price;
+            Deliver(buys);
         },
-        [self, requestId, price, paid, told](const backend::Error& e) {
-            DataController* d = self.get();
-            if (!d) return;
-            d->ErrorText(e);
-            if (!told) d->MakeFloatingText(kErrorOccurredText);
-            if (!backend::OutcomeUnknown(e.code)) return;
-            d->Invoke("PayCrystals", kSaveDelay, [self, requestId, price, paid] {
-                if (DataController* d = self.get()) d->PayCrystals(requestId, price, paid, true);
-            });
+        [this, requestId, told](const backend::Error& e) {
+            PendingCharge* failed = payments_.charge(requestId);
+            if (!failed) return;
+            failed->onItsWay = false;
+            ErrorText(e);
+            if (!told) MakeFloatingText(kErrorOccurredText);
+            if (!backend::OutcomeUnknown(e.code)) {
+                payments_.Settle(requestId);
+                return;
+            }
+            Invoke("PayCrystals", kSaveDelay, [this, requestId] { SendCharge(requestId); });
         });
+}
+
+void DataController::Deliver(const ChargeFor& buys) {
+    switch (buys.kind) {
+        case ChargeFor::Kind::Gold:
+            gold += buys.gold;
+            SaveGold();
+            break;
+        case ChargeFor::Kind::RandomBox:
+            if (randomBox)
+                randomBox->openRandomBox(engine().scenes.activeSceneName() == buys.scene);
+            break;
+    }
 }
 
 void DataController::StartButton(int stage) {

@@ -26,7 +26,10 @@
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
 #include "engine/core/template.h"
+#include "game/data/deferred_save.h"
 #include "game/data/game_types.h"
+#include "game/data/lobby_entry_reads.h"
+#include "game/data/pending_payments.h"
 
 namespace pk {
 class MainThreadQueue;
@@ -52,8 +55,9 @@ class DataController : public Component {
     // The one data controller; empty until the first is made.
     static Ref<DataController> Instance;
 
-    // Seconds a change waits before the deferred save writes it.
-    static constexpr float kSaveDelay = 5;
+    // Seconds a change waits before the deferred save writes it, and a lost charge or grant
+    // before it is sent again.
+    static constexpr float kSaveDelay = DeferredSave::kDelay;
 
     Ref<FloatingText> floatingText;  // scene-set
     Ref<RandomBox> randomBox;        // scene-set
@@ -103,16 +107,16 @@ class DataController : public Component {
     // when one is missing or unreadable.
     bool ApplyTitleData(const std::map<std::string, std::string>& data, std::string& error);
 
-    // --- Saves. At most one save of each kind is on its way; asked for meanwhile, it follows
-    // as soon as the answer is in.
+    // --- Saves (deferred_save.h tells the whole way). At most one save of each kind is on its
+    // way; asked for meanwhile, it follows as soon as the answer is in.
     void SaveData();
     void SaveGold();
     // Whether a change is not yet confirmed written, a save is on its way or a reward is due.
     bool HasPendingSaves() const;
     // Sends every pending save now (quitting).
     void SaveNow();
-    bool dataSaveOnItsWay() const { return dataSave_.onItsWay; }
-    bool goldSaveOnItsWay() const { return goldSave_.onItsWay; }
+    bool dataSaveOnItsWay() const { return dataSave_.onItsWay(); }
+    bool goldSaveOnItsWay() const { return goldSave_.onItsWay(); }
 
     // Logs a backend error's code by its name.
     void ErrorText(const backend::Error& error);
@@ -120,13 +124,12 @@ class DataController : public Component {
     // --- Lobby operations.
     // Pays `crystal` crystals (checked against the backend's balance) for `gold` gold.
     void BuyGold(int crystal, int gold);
-    // Subtracts price crystals under requestId (one per purchase) and, once the backend
-    // confirms, lowers crystal and runs paid. An answer that may have been lost is asked for
-    // again with the same id every kSaveDelay seconds, for as long as the backend cannot be
-    // reached, so a purchase is charged and delivered once however many tries it takes; the
-    // player is told of the first failure only.
-    void PayCrystals(const std::string& requestId, int price, const std::function<void()>& paid,
-                     bool told = false);
+    // Subtracts price crystals under a request id of the purchase's own and, once the backend
+    // confirms, lowers crystal and gives what it buys. An answer that may have been lost is
+    // asked for again with the same id every kSaveDelay seconds, for as long as the backend
+    // cannot be reached, so a purchase is charged and delivered once however many tries it
+    // takes; the player is told of the first failure only.
+    void PayCrystals(int price, const ChargeFor& buys);
     // Checks the stage and the formation (3 or more units) and loads the battle.
     void StartButton(int stage);
     // Level-up for gold, and upgrade (at level 10, for spare copies). The callback gets the
@@ -164,48 +167,32 @@ class DataController : public Component {
     void OnDestroy() override;
 
   private:
-    // The four reads of a lobby entry, each counted down once when it succeeds.
-    enum Read { kObjectsRead, kGoldRead, kCrystalRead, kTitleRead, kReadCount };
+    using Read = LobbyEntryReads::Read;
     void SendRead(Read read);
     // Counts a read's success down on the loader, once per lobby entry.
     void ReadSucceeded(Read read);
     // Tells the loading screen a lobby-entry read failed.
     void ReadFailed(Read read, const backend::Error& error);
 
-    // One kind of save: its counter, its timer, whether one is on its way and whether another
-    // was asked for meanwhile.
-    struct SaveState {
-        bool onItsWay = false;
-        bool again = false;
-    };
-    void DeferredSave(int& count, float& timer, const SaveState& state,
-                      void (DataController::*save)());
-    void SaveFinished(int& count, float& timer, SaveState& state, int carried, bool ok,
-                      void (DataController::*save)());
-
-    // A battle's crystal grant not yet answered by the backend; requestId is made once per
-    // battle result and sent with every retry, so the backend pays it once.
-    struct DueReward {
-        int id;
-        std::string requestId;
-        std::string productID;
-        int crystal;
-        bool onItsWay;
-        int tries;
-    };
-    void SendReward(int id);
+    // The deferred saves' writers: the stored objects and the gold statistic.
+    bool WriteData(std::function<void(bool)> answered);
+    bool WriteGold(std::function<void(bool)> answered);
+    // Sends the charge or grant kept under requestId, unless it is on its way.
+    void SendCharge(const std::string& requestId);
+    void SendReward(const std::string& requestId);
     void RetryRewards();
+    // Gives what a confirmed charge paid for.
+    void Deliver(const ChargeFor& buys);
 
-    std::vector<DueReward> dueRewards_;
-    int lastRewardId_ = 0;
     float rewardTimer_ = 0;
     float saveGoldTimer = 0;
     float saveDataTimer = 0;
-    SaveState goldSave_;
-    SaveState dataSave_;
-    bool entering_ = false;           // a lobby entry's reads are under way
-    int entry_ = 0;                   // which lobby entry; answers of an older one count nothing
-    bool readDone_[kReadCount] = {};  // reads of this entry that succeeded
+    DeferredSave dataSave_{saveDataCount, saveDataTimer,
+                           [this](auto answered) { return WriteData(std::move(answered)); }};
+    DeferredSave goldSave_{saveGoldCount, saveGoldTimer,
+                           [this](auto answered) { return WriteGold(std::move(answered)); }};
+    PendingPayments payments_;
+    LobbyEntryReads reads_;
 };
 
 }  // namespace pk::game

@@ -187,61 +187,50 @@ void DataController::AddReward(const std::string& productID, int amount) {
         log::Error("AddReward: no backend client");
         return;
     }
-    dueRewards_.push_back({++lastRewardId_, SecureRandomHex(16), productID, amount, false, 0});
-    SendReward(lastRewardId_);
+    SendReward(payments_.AddGrant(productID, amount).requestId);
 }
 
-void DataController::SendReward(int id) {
-    auto due = std::find_if(dueRewards_.begin(), dueRewards_.end(),
-                            [id](const DueReward& r) { return r.id == id; });
-    if (due == dueRewards_.end() || due->onItsWay || !backend) return;
+void DataController::SendReward(const std::string& requestId) {
+    PendingGrant* due = payments_.grant(requestId);
+    if (!due || due->onItsWay || !backend) return;
     due->onItsWay = true;
     bool firstTry = due->tries++ == 0;
-    Ref<DataController> self = this;
-    auto settle = [self, id](bool keep) -> DueReward* {
-        DataController* d = self.get();
-        if (!d) return nullptr;
-        auto it = std::find_if(d->dueRewards_.begin(), d->dueRewards_.end(),
-                               [id](const DueReward& r) { return r.id == id; });
-        if (it == d->dueRewards_.end()) return nullptr;
-        it->onItsWay = false;
-        if (keep) return &*it;
-        d->dueRewards_.erase(it);
-        return nullptr;
-    };
     int amount = due->crystal;
     backend->PurchaseItem(
-        *this, {due->productID, "GD", 0, due->requestId},
-        [self, settle, amount](const backend::PurchaseItemAnswer&) {
-            settle(false);
-            if (self) self->crystal += amount;
+        *this, {due->productID, "GD", 0, requestId},
+        [this, requestId, amount](const backend::PurchaseItemAnswer&) {
+            payments_.Settle(requestId);
+            crystal += amount;
         },
-        [self, settle, firstTry](const backend::Error& error) {
+        [this, requestId, firstTry](const backend::Error& error) {
             log::Info("AddReward " + error.Report());
+            // A grant whose answer was lost is sent again under its id: paid once at most.
             bool retry = backend::OutcomeUnknown(error.code);
-            settle(retry);
+            if (PendingGrant* g = payments_.grant(requestId); g && retry)
+                g->onItsWay = false;
+            else
+                payments_.Settle(requestId);
             // A retry that fails again says nothing more.
-            if (self && (firstTry || !retry)) self->MakeFloatingText(RefusalText(error.code));
+            if (firstTry || !retry) MakeFloatingText(RefusalText(error.code));
         });
 }
 
 void DataController::RetryRewards() {
-    bool waiting = std::any_of(dueRewards_.begin(), dueRewards_.end(),
-                               [](const DueReward& r) { return !r.onItsWay; });
-    if (!waiting) {
+    if (!payments_.grantWaiting()) {
         rewardTimer_ = 0;
         return;
     }
     rewardTimer_ += engine().time.unscaledDeltaTime;
     if (rewardTimer_ <= kSaveDelay) return;
     rewardTimer_ = 0;
-    for (const DueReward& r : std::vector<DueReward>(dueRewards_))
-        if (!r.onItsWay) SendReward(r.id);
+    for (const PendingGrant& g : std::vector<PendingGrant>(payments_.grants()))
+        if (!g.onItsWay) SendReward(g.requestId);
 }
 
 bool DataController::rewardOnItsWay() const {
-    return std::any_of(dueRewards_.begin(), dueRewards_.end(),
-                       [](const DueReward& r) { return r.onItsWay; });
+    const auto& grants = payments_.grants();
+    return std::any_of(grants.begin(), grants.end(),
+                       [](const PendingGrant& g) { return g.onItsWay; });
 }
 
 }  // namespace pk::game

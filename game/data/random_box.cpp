@@ -116,10 +116,7 @@ void DataController::OpenRandomBox() {
                 self->MakeFloatingText(kNotEnoughCrystalsText);
                 return;
             }
-            self->PayCrystals(SecureRandomHex(16), RandomBox::kPrice, [self, scene] {
-                if (!self || !self->randomBox) return;
-                self->randomBox->openRandomBox(self->engine().scenes.activeSceneName() == scene);
-            });
+            self->PayCrystals(RandomBox::kPrice, {ChargeFor::Kind::RandomBox, 0, scene});
         },
         failed);
 }
