@@ -1,5 +1,6 @@
 #include "game/lobby/unit_menu.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -43,7 +44,9 @@ void UnitMenu::Start() {
 
 void UnitMenu::FitGrids() {
     fittedWidth_ = canvasRect ? canvasRect->rect().width : 0;
-    widthSize = fittedWidth_ / kLayoutUnits;
+    // Past the width of a 9:16 screen the cells keep their size: wider, the formation alone
+    // would fill the page and push the owned units below the fold.
+    widthSize = std::min(fittedWidth_, kWidestLayout) / kLayoutUnits;
     for (GridLayoutGroup* grid : {SelectedGridLayout.get(), HaveGridLayout.get()}) {
         if (!grid) continue;
         int side = int(3 * widthSize), topBottom = int(5 * widthSize);
@@ -180,6 +183,7 @@ void UnitMenu::OpenUnitMenu(int n) {
 }
 
 void UnitMenu::SetLocks(bool selecting) {
+    selecting_ = selecting;
     for (auto& tab : tapButton)
         if (tab) tab->interactable = !selecting;
     if (verticalScrollScript) verticalScrollScript->vertical = !selecting;

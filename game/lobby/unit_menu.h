@@ -32,6 +32,8 @@ class UnitCellScript;
 class UnitMenu : public Component {
   public:
     static constexpr float kLayoutUnits = 71;
+    // The widest canvas width (units) the layout unit is taken from.
+    static constexpr float kWidestLayout = 1080;
     static constexpr float kPageExtra = 125;  // the page's height beyond its two grids
 
     Ref<RectTransform> rect;
@@ -62,6 +64,8 @@ class UnitMenu : public Component {
 
     void OpenUnitMenu(int n);
     void UnitSelection();
+    // Whether selection mode waits for a slot.
+    bool selecting() const { return selecting_; }
     void EndSelection();
     void FindUnitNum(int n);
     void LevelUPButton();
@@ -87,6 +91,7 @@ class UnitMenu : public Component {
     void FitGrids();
     bool started_ = false;
     float fittedWidth_ = -1;
+    bool selecting_ = false;
 };
 
 }  // namespace pk::game

@@ -88,11 +88,12 @@ Text* Stat(Engine& e, GameObject* bar, int column, const std::string& caption,
     rt->anchorMin = {width * column, 0};
     rt->anchorMax = {width * (column + 1), 1};
     rt->sizeDelta = {0, 0};
-    Label(e, "Caption", cell, {0.5f, 1}, {0, -32}, {250, 40}, caption, 30, kMuted);
+    // Low enough in the bar to stay clear of the frame-rate strip along the screen's top.
+    Label(e, "Caption", cell, {0.5f, 1}, {0, -54}, {250, 34}, caption, 28, kMuted);
     // With an icon the number starts just right of it.
     float valueX = icon ? 64 : 0;
-    if (icon) Icon(e, "Icon", cell, icon, {0.5f, 0}, {-70, 50}, 56, kManaInk);
-    return Label(e, "Value", cell, {0.5f, 0}, {valueX, 50}, {200, 64}, "", 54, valueColor,
+    if (icon) Icon(e, "Icon", cell, icon, {0.5f, 0}, {-70, 46}, 56, kManaInk);
+    return Label(e, "Value", cell, {0.5f, 0}, {valueX, 46}, {200, 64}, "", 54, valueColor,
                  icon ? TextAnchor::MiddleLeft : TextAnchor::MiddleCenter, true);
 }
 
@@ -406,7 +407,7 @@ void BuildResultPanel(Engine& e, InGameSceneParts& parts) {
         const char* caption;
     } blocks[] = {
         {"Gold Reward", -270, art.iconGold, Color::Hex(0xdca02a), "골드"},
-        {"Crystal Reward", 0, art.iconCrystal, Color::Hex(0x52d6c8), "크리스탈"},
+        {"Crystal Reward", 0, art.iconCrystal, Color::Hex(0x52d6c8), "보석"},
         {"Unit Reward", 270, art.iconStar, Color::Hex(0xf8e070), "유닛"},
     };
     Ref<Text>* amounts[] = {&panel->goldText, &panel->crystalText, nullptr};

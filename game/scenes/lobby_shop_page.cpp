@@ -48,11 +48,12 @@ void Caption(Engine& e, GameObject* stack, const std::string& text) {
 Text* CrystalPrice(Engine& e, GameObject* button, const std::string& price) {
     GameObject* row =
         Box(e, "Price", button, {{0.5f, 0}, {0.5f, 1}, {0.5f, 0.5f}, {0, 0}, {200, 0}});
+    // Clear of the button's raised frame on either side.
     auto* fit = row->AddComponent<FitWidth>();
     fit->maxWidth = 200;
-    fit->margin = 8;
-    Icon(e, "Icon", row, Art().iconCrystal, At({0, 0.5f}, {0, 0.5f}, {0, 0}, {52, 52}));
-    return Label(e, "Price", row, Fill(62, 0, 0, 0), price, 40, kInk, TextAnchor::MiddleCenter,
+    fit->margin = 22;
+    Icon(e, "Icon", row, Art().iconCrystal, At({0, 0.5f}, {0, 0.5f}, {0, 0}, {48, 48}));
+    return Label(e, "Price", row, Fill(56, 0, 0, 0), price, 40, kInk, TextAnchor::MiddleCenter,
                  true);
 }
 

@@ -45,10 +45,17 @@ SwitchParts SwitchRow(Engine& e, GameObject* box, const char* name, const char* 
     Label(e, "Caption", row, Fill(120, 0, 260, 0), caption, 48, kInk, TextAnchor::MiddleLeft, true);
     Button* button = MakeButton(e, "Switch", row, At({1, 0.5f}, {1, 0.5f}, {0, 0}, {220, 110}),
                                 false, kUiClick, std::move(flip));
+    // The two positions look apart at a glance: a lit green face with the knob on the right,
+    // a dark one with the knob on the left.
+    const GameArt& art = Art();
     GameObject* on = Box(e, "On", button->gameObject(), Fill());
-    Label(e, "Label", on, Fill(), "ON", 46, kGoldInk, TextAnchor::MiddleCenter, true);
+    Picture(on, art.buttonPrimary, Color::Hex(0x4a9a3c));
+    Picture(Box(e, "Knob", on, At({1, 0.5f}, {1, 0.5f}, {-14, 0}, {64, 64})), nullptr, kInk);
+    Label(e, "Label", on, Fill(16, 0, 84, 0), "ON", 46, kInk, TextAnchor::MiddleCenter, true);
     GameObject* off = Box(e, "Off", button->gameObject(), Fill());
-    Label(e, "Label", off, Fill(), "OFF", 46, kMuted, TextAnchor::MiddleCenter, true);
+    Picture(off, art.panelInset, Color::Hex(0x1a1022));
+    Picture(Box(e, "Knob", off, At({0, 0.5f}, {0, 0.5f}, {14, 0}, {64, 64})), nullptr, kMuted);
+    Label(e, "Label", off, Fill(84, 0, 16, 0), "OFF", 46, kMuted, TextAnchor::MiddleCenter, true);
     return {icon, on, off};
 }
 

@@ -1,6 +1,8 @@
 // The lobby's unit page: the formation's eight slots over the owned units, and the unit detail
 // panel with its stats, level-up, upgrade and placing controls.
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/ui/button.h"
@@ -10,6 +12,7 @@
 #include "engine/ui/text.h"
 #include "game/content/art.h"
 #include "game/content/unit_kinds.h"
+#include "game/data/data_controller.h"
 #include "game/data/game_types.h"
 #include "game/lobby/dynamic_grid.h"
 #include "game/lobby/scroll_script.h"
@@ -27,24 +30,39 @@ namespace {
 
 constexpr float kCaptionHeight = 60;
 
-// A formation slot shows its level only when it holds a unit, and lights up while it waits
-// for the unit being placed.
-class SlotLook : public Component {
+// A cell's badges follow its unit: the level only when it holds one, a star for each tier,
+// and a formation slot lights up while it waits for the unit being placed.
+constexpr float kStarSize = 26;
+
+class CellLook : public Component {
   public:
     Ref<UnitCellScript> cell;
     Ref<GameObject> badge;
+    std::vector<Ref<GameObject>> stars;
     Ref<GameObject> light;
 
   protected:
     void LateUpdate() override {
         if (!cell) return;
         if (badge) badge->SetActive(cell->unitNum != 0);
+        // The stars shown stand in the middle of the row, however many.
+        const int shown = cell->unitNum != 0 ? std::min(cell->tier, int(stars.size())) : 0;
+        for (int i = 0; i < int(stars.size()); ++i) {
+            GameObject* star = stars[i].get();
+            if (!star) continue;
+            star->SetActive(i < shown);
+            if (auto* rt = star->GetComponent<RectTransform>())
+                rt->anchoredPosition.x = (float(i) - float(shown - 1) / 2) * (kStarSize + 2);
+        }
         if (light && cell->button) light->SetActive(cell->button->interactable);
     }
 };
 
-// The cell's look: a card with the portrait, the name below, the level in a corner and the
-// full-level marker in the other. Its size comes from the grid.
+constexpr float kBadgeHeight = 44;
+
+// The cell's look: a card with the portrait, the name below, the level in the upper-left
+// corner with the full-level marker under it (a narrow cell has no room for both on one row),
+// and the tier's stars along the portrait's foot. Its size comes from the grid.
 template <class Cell>
 Cell* MakeCell(Engine& e, GameObject* grid, const std::string& name, bool slot) {
     const GameArt& art = Art();
@@ -57,26 +75,35 @@ Cell* MakeCell(Engine& e, GameObject* grid, const std::string& name, bool slot) 
         Icon(e, "Portrait", o, nullptr, {{0, 0.24f}, {1, 1}, {0.5f, 0.5f}, {0, -4}, {-24, -28}});
     cell->nameText = Label(e, "Name", o, {{0, 0}, {1, 0.24f}, {0.5f, 0.5f}, {0, 4}, {-8, 0}}, "",
                            30, kInk, TextAnchor::MiddleCenter, true);
-    GameObject* badge = Box(e, "Level", o, {{0, 1}, {0.5f, 1}, {0, 1}, {6, -6}, {-6, 44}});
+    GameObject* badge =
+        Box(e, "Level", o, {{0, 1}, {0.62f, 1}, {0, 1}, {6, -6}, {-6, kBadgeHeight}});
     Picture(badge, nullptr, Color::Hex(0x1a1022, 0.8f));
     // "Lv" keeps its width however narrow the cell; the number takes the rest.
     Label(e, "Lv", badge, At({0, 0.5f}, {0, 0.5f}, {4, 0}, {30, 44}), "Lv", 24, kMuted,
           TextAnchor::MiddleLeft);
     cell->levelText =
         Label(e, "Value", badge, Fill(34, 0, 2, 0), "1", 30, kInk, TextAnchor::MiddleCenter, true);
-    GameObject* full = Box(e, "Max", o, {{0.55f, 1}, {1, 1}, {1, 1}, {-6, -6}, {-6, 44}});
+    GameObject* full = Box(e, "Max", o, At({0, 1}, {0, 1}, {6, -10 - kBadgeHeight}, {86, 36}));
     Picture(full, nullptr, Color::Hex(0xdca02a));
-    Label(e, "Label", full, Fill(), "MAX", 28, Color::Hex(0x2a2434), TextAnchor::MiddleCenter,
+    Label(e, "Label", full, Fill(), "MAX", 26, Color::Hex(0x2a2434), TextAnchor::MiddleCenter,
           true);
     full->SetActive(false);
     cell->fullLevelImage = full;
+    GameObject* starRow =
+        Box(e, "Stars", o, {{0, 0.24f}, {1, 0.24f}, {0.5f, 0}, {0, 6}, {-24, kStarSize}});
+    auto* look = o->AddComponent<CellLook>();
+    look->cell = cell;
+    look->badge = badge;
+    for (int i = 0; i < kMaxTier; ++i) {
+        Vec2 at{(float(i) - (kMaxTier - 1) / 2.0f) * (kStarSize + 2), 0};
+        look->stars.push_back(Icon(e, "Star " + std::to_string(i), starRow, art.iconStar,
+                                   At({0.5f, 0.5f}, at, {kStarSize, kStarSize}))
+                                  ->gameObject());
+    }
     if (slot) {
         GameObject* light = Box(e, "Light", o, Fill());
         Picture(light, nullptr, Color::Hex(0xf8e070, 0.28f));
         light->SetActive(false);
-        auto* look = o->AddComponent<SlotLook>();
-        look->cell = cell;
-        look->badge = badge;
         look->light = light;
         // Not dimmed while it cannot be pressed: that is its normal state.
         button->colors.disabledColor = Color::White();
@@ -84,17 +111,68 @@ Cell* MakeCell(Engine& e, GameObject* grid, const std::string& name, bool slot) 
     return cell;
 }
 
-// A label shown while a formation slot can be pressed (selection mode).
-class ShownInSelection : public Component {
+// While selection mode waits for a slot, a bar in place of the tab bar (whose tabs do nothing
+// meanwhile) names the unit being placed, with its portrait, and offers to give up.
+class SelectionBanner : public Component {
   public:
-    Ref<UnitCellScript> slot;
+    Ref<UnitMenu> menu;
+    Ref<GameObject> bar;
+    Ref<GameObject> tabBar;
+    Ref<Image> portrait;
+    Ref<Text> unitName;
 
   protected:
     void LateUpdate() override {
-        auto* text = GetComponent<pk::Text>();
-        if (text && slot && slot->button) text->SetEnabled(slot->button->interactable);
+        if (!menu || !bar) return;
+        bool shown = menu->selecting();
+        if (bar->activeSelf() != shown) bar->SetActive(shown);
+        if (tabBar && tabBar->activeSelf() == shown) tabBar->SetActive(!shown);
+        DataController* data = DataController::Instance.get();
+        int u = menu->selectUnitNum;
+        if (!shown || !data || u < 1 || u > int(data->UnitName.size())) return;
+        if (unitName) unitName->text = data->UnitName[size_t(u - 1)];
+        if (portrait && u <= int(data->UnitPortrait.size())) {
+            portrait->sprite = data->UnitPortrait[size_t(u - 1)];
+            portrait->color = Color::White();
+        }
     }
 };
+
+constexpr float kBannerHeight = 190;  // as high as the tab bar it covers
+
+void BuildSelectionBanner(Engine& e, LobbyParts& parts, UnitMenu* menu) {
+    const GameArt& art = Art();
+    GameObject* root = Box(e, "Selection Banner", parts.canvas,
+                           {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, kBannerHeight}});
+    GameObject* bar = Box(e, "Bar", root, Fill());
+    Picture(bar, art.panelDark, Color::Hex(0x2a2434), true);
+    GameObject* frame = Box(e, "Frame", bar, At({0, 0.5f}, {0, 0.5f}, {24, 0}, {150, 150}));
+    Picture(frame, art.card, Color::Hex(0x6e6a80));
+    Image* portrait =
+        Icon(e, "Portrait", bar, nullptr, At({0, 0.5f}, {0, 0.5f}, {36, 0}, {126, 126}));
+    Text* name =
+        Label(e, "Unit Name", bar, {{0, 0.5f}, {1, 1}, {0.5f, 0.5f}, {-20, -6}, {-440, -12}}, "",
+              48, kGoldInk, TextAnchor::MiddleLeft, true);
+    name->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 48;
+    Text* hint = Label(e, "Hint", bar, {{0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {-20, 6}, {-440, -12}},
+                       "배치할 칸을 고르세요", 38, kInk, TextAnchor::MiddleLeft);
+    hint->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 38;
+    Ref<UnitMenu> target = menu;
+    Button* cancel =
+        MakeButton(e, "Cancel Button", bar, At({1, 0.5f}, {1, 0.5f}, {-24, 0}, {220, 120}), false,
+                   kUiClick, [target] {
+                       if (target) target->EndSelection();
+                   });
+    Label(e, "Label", cancel->gameObject(), Fill(), "취소", 48, kInk, TextAnchor::MiddleCenter,
+          true);
+    auto* banner = root->AddComponent<SelectionBanner>();
+    banner->menu = menu;
+    banner->bar = bar;
+    if (!parts.tabs.empty()) banner->tabBar = parts.tabs[0]->gameObject()->parent();
+    banner->portrait = portrait;
+    banner->unitName = name;
+    bar->SetActive(false);
+}
 
 struct StatLine {
     const char* caption;
@@ -189,9 +267,13 @@ GameObject* BuildDetail(Engine& e, LobbyParts& parts, UnitMenu* menu) {
     return overlay;
 }
 
+// Four cells to a row, centred: on a screen wider than 9:16 the cells stop growing.
 GameObject* Grid(Engine& e, GameObject* page, const char* name) {
     GameObject* o = Box(e, name, page, TopRow(0, 600));
-    o->AddComponent<GridLayoutGroup>()->childAlignment = TextAnchor::UpperCenter;
+    auto* grid = o->AddComponent<GridLayoutGroup>();
+    grid->childAlignment = TextAnchor::UpperCenter;
+    grid->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = 4;
     return o;
 }
 
@@ -211,17 +293,12 @@ void BuildUnitPage(Engine& e, LobbyParts& parts) {
     menu->SelectedGridLayout = formation->GetComponent<GridLayoutGroup>();
     Label(e, "Caption", page, TopRow(0, kCaptionHeight, 30), "편성", 40, kGoldInk,
           TextAnchor::MiddleLeft, true);
-    // Told while the formation waits for the unit being placed.
-    Text* hint = Label(e, "Selection Hint", page, TopRow(0, kCaptionHeight, 30),
-                       "배치할 칸을 고르세요", 36, kInk, TextAnchor::MiddleRight, true);
-    hint->SetEnabled(false);
     for (int i = 0; i < kFormationSlots; ++i) {
         auto* slot =
             MakeCell<SelectedUnitCellScript>(e, formation, "Slot " + std::to_string(i), true);
         slot->identificationNum = i;
         menu->SelectedUnitList.push_back(slot);
     }
-    hint->gameObject()->AddComponent<ShownInSelection>()->slot = menu->SelectedUnitList[0];
 
     GameObject* owned = Grid(e, page, "Have Grid");
     menu->HaveGridLayout = owned->GetComponent<GridLayoutGroup>();
@@ -233,6 +310,7 @@ void BuildUnitPage(Engine& e, LobbyParts& parts) {
         menu->HaveUnitList.push_back(
             MakeCell<UnitCellScript>(e, owned, "Unit " + std::to_string(i), false));
 
+    BuildSelectionBanner(e, parts, menu);
     parts.panels.push_back(BuildDetail(e, parts, menu));
 }
 

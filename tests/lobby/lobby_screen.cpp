@@ -42,6 +42,7 @@ LobbyScreen::LobbyScreen(int width, int height)
     EXPECT_TRUE(opened_) << error;
     LaunchOptions launch;
     launch.scene = kLobbySceneName;
+    launch.fps = true;  // a development aid a tester may have on: it must cover nothing
     auto up = RegisterGameScenes(engine_, launch);
     loaded_ = engine_.scenes.LoadScene(kLobbySceneName) &&
               pk::test::StepUntilLaunched(engine_, *up, [this] { app_.Frame(engine_, 0); });

@@ -4,12 +4,15 @@
 // Set PK_LOOK_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "apps/sim/deploy_policy.h"
 #include "engine/core/input.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "game/battle/battle_time_controls.h"
@@ -25,7 +28,7 @@ namespace {
 struct Shape {
     int w, h;
 };
-constexpr Shape kShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}};
+constexpr Shape kShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}, {800, 1000}};
 
 std::string Name(Shape s) {
     return std::to_string(s.w) + "x" + std::to_string(s.h);
@@ -42,6 +45,42 @@ void Look(LobbyScreen& screen, Shape shape, const std::string& state) {
                                    std::string(dir) + "/" + state + "_" + Name(shape) + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// The unit page's top at any shape: each cell's level and full-level marker on rows of their
+// own, and the first owned units above the fold, not pushed below it by the formation.
+void LookAtUnitPage(LobbyScreen& screen, Shape shape) {
+    SCOPED_TRACE("unit page at " + Name(shape));
+    const Rect view = screen.Find("Paged View")->GetComponent<RectTransform>()->screenRect();
+    GameObject* owned = screen.Find("Paged View/Content/Page 2/Content/Have Grid");
+    ASSERT_NE(owned, nullptr);
+    ASSERT_FALSE(owned->children().empty());
+    const Rect first = owned->children()[0]->GetComponent<RectTransform>()->screenRect();
+    EXPECT_GT(first.yMax() - view.y, 0.5f * first.height) << "the owned units start below the fold";
+    for (const char* grid : {"Selected Grid", "Have Grid"})
+        for (GameObject* cell :
+             screen.Find(std::string("Paged View/Content/Page 2/Content/") + grid)->children()) {
+            GameObject* level = cell->FindChild("Level");
+            GameObject* full = cell->FindChild("Max");
+            if (!cell->activeSelf() || !level || !full || !full->activeSelf()) continue;
+            Rect a = level->GetComponent<RectTransform>()->screenRect();
+            Rect b = full->GetComponent<RectTransform>()->screenRect();
+            EXPECT_LE(std::min(a.yMax(), b.yMax()) - std::max(a.y, b.y), 1.5f)
+                << cell->name << ": the level and the full-level marker share a row";
+        }
+}
+
+// The topmost picture drawn at a pixel: what the player sees there.
+const Image* TopImageAt(Engine& engine, Vec2 pixel) {
+    const Image* top = nullptr;
+    for (Canvas* canvas : Canvas::ActiveCanvases(engine))
+        for (const Ref<Graphic>& ref : canvas->drawList()) {
+            auto* image = dynamic_cast<const Image*>(ref.get());
+            if (image && image->isActiveAndEnabled() && image->effectiveAlpha() > 0.5f &&
+                image->screenRect().Contains(pixel))
+                top = image;
+        }
+    return top;
 }
 
 // An advanced player: every unit, some at the top tier and level, a long name, large amounts
@@ -78,6 +117,7 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
                 screen.pages().TabClick(page);
                 screen.Settle();
                 Look(screen, shape, who + "_page" + std::to_string(page));
+                if (page == 2) LookAtUnitPage(screen, shape);
                 if (page == 1) continue;
                 // The shop's odds list and the last owned units, at the page's end.
                 screen.page(page).SetVerticalNormalizedPosition(0);
@@ -149,6 +189,34 @@ TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
             << error;
         screen.Frames(2);
         Look(screen, shape, "purchase_dialog");
+    }
+}
+
+// Each sound switch looks different on and off, not only in its word.
+TEST(LobbyLook, TheSoundSwitchesLookApartOnAndOff) {
+    LobbyScreen screen;
+    ASSERT_TRUE(screen.ready());
+    screen.Settle();
+    screen.Tap("Top Bar/Setting Button");
+    screen.Frames(2);
+    for (const char* row : {"Music", "Effects"}) {
+        SCOPED_TRACE(row);
+        const std::string path = std::string("Panels/Setting Panel/Box/") + row + "/Switch";
+        // Off the word, on the switch's face.
+        Rect face = screen.Find(path)->GetComponent<RectTransform>()->screenRect();
+        const Vec2 spot{face.x + face.width * 0.5f, face.y + face.height * 0.85f};
+        const Image* before = TopImageAt(screen.engine(), spot);
+        ASSERT_NE(before, nullptr);
+        const SpriteRef sprite = before->activeSprite();
+        const Color color = before->drawColor();
+        screen.Tap(path);
+        screen.Frames(2);
+        const Image* after = TopImageAt(screen.engine(), spot);
+        ASSERT_NE(after, nullptr);
+        EXPECT_TRUE(after->activeSprite() != sprite || after->drawColor() != color)
+            << "the switch looks the same on and off";
+        screen.Tap(path);
+        screen.Frames(2);
     }
 }
 

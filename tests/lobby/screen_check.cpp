@@ -17,6 +17,8 @@ namespace pk::game::testing {
 namespace {
 
 constexpr float kSlack = 1.5f;  // pixels: rounding, not a fault
+constexpr float kButtonFrame =
+    14;  // canvas units: the raised frame of a button's face and a margin
 
 Rect Intersect(const Rect& a, const Rect& b) {
     float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
@@ -56,6 +58,7 @@ struct Shown {
     Rect area;  // what of it shows, in pixels: its lines for a text
     bool clipped;
     Rect clip;
+    float scale;  // pixels per canvas unit
 };
 
 // The block of a text's lines inside its box, aligned as it is drawn.
@@ -94,6 +97,15 @@ Rect InkOf(const Text& text, float scale) {
     return ink;
 }
 
+// The button whose face a text is drawn straight on (not on a badge of its own), or null.
+const Selectable* FaceUnder(const GameObject* text) {
+    for (const GameObject* o = text->parent(); o; o = o->parent()) {
+        if (auto* b = o->GetComponent<Selectable>(); b && b->targetGraphic) return b;
+        if (o->GetComponent<Image>()) return nullptr;
+    }
+    return nullptr;
+}
+
 bool CoversTheScreen(const Graphic& g, const Rect& screen) {
     return dynamic_cast<const Image*>(&g) && g.raycastTarget && g.effectiveAlpha() >= 0.5f &&
            Inside(screen, g.screenRect());
@@ -114,7 +126,8 @@ std::vector<std::string> LookFaults(Engine& engine, Vec2 screenSize) {
             if (CoversTheScreen(*g, screen)) shown.clear();
             auto* text = dynamic_cast<const Text*>(g);
             if (text && text->text.empty()) continue;
-            Shown s{g, text ? InkOf(*text, scale) : g->screenRect(), g->isClipped(), g->clipRect()};
+            Shown s{g, text ? InkOf(*text, scale) : g->screenRect(), g->isClipped(), g->clipRect(),
+                    scale};
             if (s.clipped && Empty(Intersect(s.area, s.clip))) continue;
             shown.push_back(s);
         }
@@ -131,6 +144,18 @@ std::vector<std::string> LookFaults(Engine& engine, Vec2 screenSize) {
         auto* text = dynamic_cast<const Text*>(s.graphic);
         if (!text) continue;
         Rect box = text->screenRect();
+        // A button's face has a raised frame: its caption keeps clear of it.
+        if (const Selectable* button = FaceUnder(o)) {
+            const float frame = kButtonFrame * s.scale;
+            Rect face = button->targetGraphic->screenRect();
+            Rect inner{face.x + frame, face.y + frame, face.width - 2 * frame,
+                       face.height - 2 * frame};
+            if (!Inside(visible, inner))
+                fault(o, "\"" + text->text + "\" sits on its button's edge");
+        }
+        // Crystals have one name on every screen, the shop's.
+        if (text->text.find("크리스탈") != std::string::npos)
+            fault(o, "\"" + text->text + "\" calls crystals otherwise than 보석");
         if (s.area.width > box.width + kSlack)
             fault(o, "\"" + text->text + "\" is wider than its box");
         if (s.area.height > box.height + kSlack)
@@ -150,9 +175,9 @@ std::vector<std::string> LookFaults(Engine& engine, Vec2 screenSize) {
             if (Under(p, "Floating Text")) continue;
             bool isText = dynamic_cast<const Text*>(other) != nullptr;
             bool isButton = p->GetComponent<Selectable>() != nullptr;
-            if (isText ? j < i : !isButton) continue;
             if (o->IsChildOf(p) || p->IsChildOf(o)) continue;
             Rect b = shown[j].clipped ? Intersect(shown[j].area, shown[j].clip) : shown[j].area;
+            if (isText ? j < i : !isButton) continue;
             if (Overlap(a, b)) fault(o, "\"" + text->text + "\" runs into " + PathOf(p));
         }
     }

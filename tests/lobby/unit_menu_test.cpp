@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/ui/button.h"
+#include "engine/ui/graphic.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/text.h"
 #include "game/lobby/selected_unit_cell_script.h"
 #include "tests/lobby/lobby_screen.h"
 
@@ -50,6 +52,52 @@ TEST_F(UnitMenuTest, ANewAccountShowsItsUnitsInTheSeededSlotsAndInTheOwnedList) 
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(menu().HaveUnitList[1]->unitNum, 3);
     EXPECT_EQ(Text(menu().HaveUnitList[1]->nameText), screen.data().UnitName[2]);
+}
+
+TEST_F(UnitMenuTest, EveryOwnedCellShowsItsUnitsTierAsStars) {
+    DataController& data = screen.data();
+    data.HeroDictionary.clear();
+    for (int tier = 0; tier <= kMaxTier; ++tier)
+        data.HeroDictionary[std::to_string(tier + 1)] = {tier, 3, 0};
+    menu().SetHaveUnit();
+    screen.Frames(2);
+    for (int tier = 0; tier <= kMaxTier; ++tier) {
+        GameObject* stars = screen.Find("Paged View/Content/Page 2/Content/Have Grid/Unit " +
+                                        std::to_string(tier) + "/Stars");
+        ASSERT_NE(stars, nullptr);
+        int shown = 0;
+        for (GameObject* star : stars->children())
+            shown += star->activeInHierarchy();
+        EXPECT_EQ(shown, tier) << "tier " << tier;
+    }
+}
+
+// Selection mode names the unit being placed and can be left on the screen, not only with the
+// back button; leaving places nothing.
+TEST_F(UnitMenuTest, SelectionModeShowsTheUnitBeingPlacedAndCancelsOnScreen) {
+    const FormationRow before[2] = {row(0), row(2)};
+    OpenCell(1);  // unit 3
+    screen.Tap("Panels/Unit Status/Box/Selection Button");
+    screen.Frames(2);
+    GameObject* banner = screen.Find("Selection Banner/Bar");
+    ASSERT_NE(banner, nullptr);
+    ASSERT_TRUE(banner->activeInHierarchy());
+    auto* name = banner->FindChild("Unit Name")->GetComponent<pk::Text>();
+    EXPECT_NE(name->text.find(screen.data().UnitName[2]), std::string::npos) << name->text;
+    EXPECT_EQ(banner->FindChild("Portrait")->GetComponent<Image>()->sprite,
+              screen.data().UnitPortrait[2]);
+    EXPECT_TRUE(slot(0).button->interactable);
+
+    screen.Tap("Selection Banner/Bar/Cancel Button");
+    screen.Frames(2);
+    EXPECT_FALSE(banner->activeInHierarchy());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_FALSE(slot(i).button->interactable) << "slot " << i;
+    for (Ref<Button>& tab : menu().tapButton)
+        EXPECT_TRUE(tab->interactable);
+    EXPECT_TRUE(screen.pages().GetComponent<ScrollRect>()->horizontal);
+    EXPECT_EQ(row(0), before[0]);
+    EXPECT_EQ(row(2), before[1]);
 }
 
 TEST_F(UnitMenuTest, APreferenceNamingAUnitNotOwnedEmptiesItsSlotAndIsRewritten) {
