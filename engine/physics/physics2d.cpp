@@ -66,6 +66,8 @@ void SortFound(std::vector<Found>& found) {
 // put it: the entry point of the segment p1 -> p1 + r into the circle, if any.
 bool Enters(Vec2 s, float b, Vec2 r, float rr, float& fraction, Vec2& normal) {
     float c = s.x * r.x + s.y * r.y;
+    // Pointing away from the centre, the entry would lie behind the origin.
+    if (c > 0) return false;
     float sigma = c * c - rr * b;
     if (sigma < 0 || rr < b2_epsilon) return false;
     float a = -(c + std::sqrt(sigma));
