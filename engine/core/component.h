@@ -77,6 +77,7 @@ class Component : public Object {
     bool destroyPending_ = false;
     uint8_t frameHooks_ = 0xff;  // which of FixedUpdate, Update, LateUpdate the class overrides
     uint8_t listed_ = 0;         // which of the engine's per-hook lists hold it
+    int hookSlot_[3] = {};       // where in each list it is listed
     bool onlyLooks_ = false;     // per-frame hooks only while the world is drawn
     std::vector<std::shared_ptr<TimedCall>> invokes_;  // this component's scheduled calls
 };

@@ -50,7 +50,7 @@ Engine::~Engine() {
     for (GameObject* root : RootObjects())
         MarkDestroy(root);
     FlushDestroyed();
-    Compact();
+    Compact(true);
     objects_.clear();
     gCurrent = nullptr;
 }
@@ -198,6 +198,7 @@ void Engine::CallEnable(Component* c) {
         uint8_t bit = uint8_t(1 << k);
         if ((c->frameHooks_ & bit) && !(c->listed_ & bit)) {
             c->listed_ |= bit;
+            c->hookSlot_[k] = int(active_[k].size());
             active_[k].push_back(c);
         }
     }
@@ -207,7 +208,7 @@ void Engine::CallEnable(Component* c) {
 void Engine::CallDisable(Component* c) {
     if (!c->enabledCalled_) return;
     c->enabledCalled_ = false;
-    activeDirty_ = true;
+    disabled_.push_back(c);
     CallHook(c, [c] { c->OnDisable(); });
 }
 
@@ -249,13 +250,18 @@ void Engine::DestroyNow(GameObject* object) {
         if (o->born_)
             for (size_t i = 0; i < o->components_.size(); ++i)
                 if (o->components_[i]->awoken_) o->components_[i]->OnDestroy();
-        o->dead_ = true;
+        MarkDead(o);
     }
     if (object->parent_) {
         std::erase(object->parent_->children_, object);
         object->parent_ = nullptr;
     }
-    needsCompact_ = true;
+}
+
+void Engine::MarkDead(GameObject* object) {
+    if (object->dead_) return;
+    object->dead_ = true;
+    newlyDead_.push_back(object);
 }
 
 bool Engine::HooksRunningIn(const GameObject* object) {
@@ -308,8 +314,8 @@ void Engine::FlushDestroyed() {
             if (c->awoken_) c->OnDestroy();
             std::erase(components_, c);
             std::erase(unstarted_, c);
-            for (auto& list : active_)
-                std::erase(list, c);
+            Unlist(c);
+            std::erase(disabled_, c);  // short: disabled since the last pass
             auto& list = o->components_;
             list.erase(
                 std::remove_if(list.begin(), list.end(),
@@ -319,13 +325,23 @@ void Engine::FlushDestroyed() {
     }
 }
 
-void Engine::Compact() {
-    if (!needsCompact_) return;
-    needsCompact_ = false;
+void Engine::Compact(bool freeAll) {
+    if (newlyDead_.empty() && !freeAll) return;
+    PruneActive();
+    for (GameObject* o : newlyDead_) {
+        o->EndHandles();
+        for (auto& c : o->components_)
+            c->EndHandles();
+    }
+    deadKept_ += newlyDead_.size();
+    newlyDead_.clear();
+    if (!freeAll && deadKept_ < 64 + (objects_.size() - deadKept_)) return;
+    // Nothing may point at the dead once they are freed.
     std::erase_if(components_, [](Component* c) { return c->gameObject_->dead_; });
     std::erase_if(unstarted_, [](Component* c) { return c->gameObject_->dead_; });
-    PruneActive();
+    SqueezeActive();
     std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return o->dead_; });
+    deadKept_ = 0;
 }
 
 // ---- lookup ----
@@ -442,12 +458,12 @@ template <class Hook>
 void Engine::RunHook(int list, Hook hook) {
     // Only components whose OnEnable ran are listed; the order is that of enabling.
     // Components enabled during the pass wait for the next one.
-    if (activeDirty_) PruneActive();
+    if (!disabled_.empty()) PruneActive();
     std::vector<Component*>& components = active_[list];
     size_t n = components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components[i];
-        if (Skipped(c) || !Runnable(c)) continue;
+        if (!c || Skipped(c) || !Runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
             CallHook(c, [c] { c->Start(); });
@@ -458,13 +474,34 @@ void Engine::RunHook(int list, Hook hook) {
 }
 
 void Engine::PruneActive() {
-    activeDirty_ = false;
+    // Enabled again since, it keeps its place; otherwise it leaves its lists.
+    for (Component* c : disabled_)
+        if (!c->enabledCalled_ || c->gameObject_->dead_) Unlist(c);
+    disabled_.clear();
     for (int k = 0; k < 3; ++k)
-        std::erase_if(active_[k], [k](Component* c) {
-            if (c->enabledCalled_ && !c->gameObject_->dead_) return false;
-            c->listed_ &= uint8_t(~(1 << k));
-            return true;
-        });
+        if (activeHoles_[k] > 64 + (active_[k].size() - activeHoles_[k])) {
+            SqueezeActive();
+            break;
+        }
+}
+
+void Engine::Unlist(Component* c) {
+    for (int k = 0; k < 3; ++k) {
+        uint8_t bit = uint8_t(1 << k);
+        if (!(c->listed_ & bit)) continue;
+        c->listed_ &= uint8_t(~bit);
+        active_[k][size_t(c->hookSlot_[k])] = nullptr;
+        ++activeHoles_[k];
+    }
+}
+
+void Engine::SqueezeActive() {
+    for (int k = 0; k < 3; ++k) {
+        std::erase(active_[k], nullptr);
+        for (size_t i = 0; i < active_[k].size(); ++i)
+            active_[k][i]->hookSlot_[k] = int(i);
+        activeHoles_[k] = 0;
+    }
 }
 
 void Engine::RunStarts() {

@@ -113,7 +113,7 @@ class Engine {
     uint64_t watchedMoves() const { return watchedMoves_; }
     // Root objects of the live world, in creation order (for drawing and tools).
     std::vector<GameObject*> RootObjects() const;
-    int objectCount() const { return int(objects_.size()); }
+    int objectCount() const { return int(objects_.size() - deadKept_); }
 
     // Systems: engine-level steps of other layers (physics, UI, audio) at fixed points.
     enum class SystemPhase { FixedStep, PreUpdate, Late };
@@ -136,8 +136,11 @@ class Engine {
     bool Skipped(const Component* c) const { return c->onlyLooks_ && !drawn; }
     template <class Hook>
     void RunHook(int list, Hook hook);
-    void Compact();
+    void Compact(bool freeAll = false);
     void PruneActive();
+    void Unlist(Component* c);
+    void SqueezeActive();
+    void MarkDead(GameObject* object);
     void RunSystems(SystemPhase phase);
     GameObject* Copy(const Template& t, GameObject* parent, const Vec2* position, float rotation);
     void Register(GameObject* object);
@@ -163,13 +166,19 @@ class Engine {
     std::vector<std::unique_ptr<GameObject>> objects_;  // every object, born or not
     std::vector<Component*> components_;                // live components in creation order
     std::vector<Component*> unstarted_;                 // enabled, Start not yet run
-    // Per frame hook, the components that override it and whose OnEnable ran (pruned lazily
-    // after OnDisable), in the order they were enabled.
+    // Per frame hook, the components that override it and whose OnEnable ran, in the order
+    // they were enabled. One disabled since leaves a hole (null) at the next pass, in constant
+    // time; the holes are squeezed out once they are many.
     std::vector<Component*> active_[3];
-    bool activeDirty_ = false;
+    size_t activeHoles_[3] = {};
+    std::vector<Component*> disabled_;  // OnDisable ran since the last pruning
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
-    bool needsCompact_ = false;
+    // Objects destroyed since the last compaction: there their handles end. The dead are
+    // freed together once they are as many as the living, so a frame that destroys one object
+    // among thousands does not walk them all.
+    std::vector<GameObject*> newlyDead_;
+    size_t deadKept_ = 0;
     struct DelayedDestroy {
         Ref<GameObject> object;
         double due;

@@ -9,6 +9,8 @@
 
 namespace pk {
 
+class Engine;
+
 // Base of everything a handle can point at. Holds the shared liveness flag.
 class Object {
   public:
@@ -20,6 +22,9 @@ class Object {
     const std::shared_ptr<bool>& AliveFlag() const { return alive_; }
 
   private:
+    friend class Engine;
+    // Its handles test false from now on, though the engine frees it later.
+    void EndHandles() { *alive_ = false; }
     std::shared_ptr<bool> alive_;
 };
 

@@ -21,8 +21,7 @@ std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& 
     if (pending_) {
         // A newer load replaces one under way; its unborn objects are dropped unseen.
         for (GameObject* o : built_)
-            o->dead_ = true;
-        engine_.needsCompact_ = true;
+            engine_.MarkDead(o);
         built_.clear();
     }
     pending_ = std::make_shared<AsyncOperation>();
