@@ -143,10 +143,15 @@ bool App::Open(std::string* error) {
         SDL_DisplayMode mode{};
         int refresh = SDL_GetWindowDisplayMode(window_, &mode) == 0 ? mode.refresh_rate : 0;
         pacer_.SetVsync(vsync, refresh);
+#ifdef __EMSCRIPTEN__
+        log::Info(fmt::format(
+            "drawing with SDL's {} renderer, a frame each time the browser paints", info.name));
+#else
         log::Info(fmt::format("drawing with SDL's {} renderer, {}", info.name,
                               pacer_.pacedByVsync()
                                   ? fmt::format("frames held to the display's {} Hz", refresh)
                                   : std::string("frames paced by sleeping")));
+#endif
     }
     renderer_ = std::make_unique<Renderer>(sdl_, options_.fontPath, options_.boldFontPath);
     textInput_ = std::make_unique<PlatformTextInput>(window_);

@@ -16,6 +16,12 @@ cache=${PIXELKEEP_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/pixelkeep-web}
 processors=$(nproc)
 jobs=${PIXELKEEP_WEB_JOBS:-$((processors < 4 ? processors : 4))}
 mkdir -p "$cache"
+# One build of the cache at a time (several checkouts on one machine share it).
+exec 9>"$cache/.lock"
+if ! flock -n 9; then
+    echo "web libs: waiting for another build of $cache"
+    flock 9
+fi
 # Debian's emscripten looks for its node modules there; this machine's node may not be Debian's.
 export NODE_PATH=/usr/share/nodejs
 emscripten=$(emcc --version | head -n 1)
