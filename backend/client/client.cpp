@@ -91,8 +91,8 @@ void Client::Call(Owner owner, std::string_view path, const Request& request,
                 return;
             }
             Answer answer = FromJsonAs<Answer>(body);
-            if constexpr (std::is_same_v<Answer, LoginAnswer>) {
-                if (isLogin) {
+            if (isLogin) {
+                if constexpr (std::is_same_v<Answer, LoginAnswer>) {
                     std::lock_guard lock(mutex_);
                     sessionToken_ = answer.sessionToken;
                     renewal_ = renewal;
