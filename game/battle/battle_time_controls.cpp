@@ -27,6 +27,7 @@ void BattleTimeControls::SpeedButton() {
     InGameController* game = InGameController::Instance.get();
     if (!game) return;
     game->SetGameSpeed(game->gameSpeed % InGameController::kMaxGameSpeed + 1);
+    engine().prefs.SetInt(kSpeedKey, game->gameSpeed);
 }
 
 void BattleTimeControls::OpenPauseMenu() {
@@ -44,6 +45,10 @@ void BattleTimeControls::ResumeButton() {
 void BattleTimeControls::Update() {
     InGameController* game = InGameController::Instance.get();
     if (!game) return;
+    if (!speedRestored_ && game->gameState) {
+        speedRestored_ = true;
+        if (engine().prefs.HasKey(kSpeedKey)) game->SetGameSpeed(engine().prefs.GetInt(kSpeedKey));
+    }
     if (engine().input.GetKeyDown(kKeyEscape)) {
         if (menuOpen())
             ResumeButton();

@@ -15,6 +15,9 @@ namespace pk::game {
 
 class BattleTimeControls : public Component {
   public:
+    // The speed the player last chose, kept for the next battle.
+    static constexpr const char* kSpeedKey = "BattleSpeed";
+
     // Scene-set.
     Ref<GameObject> pauseIcon;   // shown while the battle runs
     Ref<GameObject> resumeIcon;  // shown while it is paused
@@ -24,7 +27,7 @@ class BattleTimeControls : public Component {
 
     // Pauses a running battle, resumes a paused one.
     void PauseButton();
-    // 1× -> 2× -> 3× -> 1×.
+    // 1× -> 2× -> 3× -> 1×, remembered.
     void SpeedButton();
     // Pauses the battle and shows the menu; nothing once the battle is over.
     void OpenPauseMenu();
@@ -35,6 +38,9 @@ class BattleTimeControls : public Component {
 
   protected:
     void Update() override;
+
+  private:
+    bool speedRestored_ = false;  // the remembered speed was applied once the battle began
 };
 
 }  // namespace pk::game

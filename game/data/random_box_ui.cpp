@@ -1,5 +1,7 @@
 #include "game/data/random_box_ui.h"
 
+#include <fmt/format.h>
+
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -26,6 +28,14 @@ void RandomBoxUI::StartRandomBoxUI(int u) {
         canvas->SetActive(false);
     }
     unitNum = u;
+    // The unit is already added: a first copy has no spares yet.
+    ownedLine_ = kNewText;
+    if (DataController* data = DataController::Instance.get()) {
+        auto it = data->HeroDictionary.find(std::to_string(u));
+        if (it != data->HeroDictionary.end() && it->second[2] > 0)
+            ownedLine_ = fmt::format("강화 재료 {}/{}", it->second[2],
+                                     DataController::UpgradeCopies(it->second[0]));
+    }
     if (unitNum != 0) Invoke("UnitGenerator", kRevealDelay, [this] { UnitGenerator(); });
 }
 
@@ -54,6 +64,7 @@ void RandomBoxUI::UnitGenerator() {
         animator->SetFloat("RunState", 0.5f);
     if (unitNameText && unitNum <= int(data->UnitName.size()))
         unitNameText->text = data->UnitName[size_t(unitNum - 1)];
+    if (ownedText) ownedText->text = ownedLine_;
     figure_ = copy;
 
     Show(fx1);

@@ -27,6 +27,10 @@ class RandomBoxUI : public Component {
     Ref<GameObject> fx2;
     Ref<GameObject> closeButton;  // bound to OnCloseButton
     Ref<Text> unitNameText;       // its object is shown with the unit
+    // Under the name: "NEW!" for a unit the player did not own before, otherwise the spare
+    // copies toward the next upgrade.
+    Ref<Text> ownedText;
+    static constexpr const char* kNewText = "NEW!";
     // Scene-set look of the figure: its scale, where its feet stand, and how far its sprites are
     // raised in drawing order, so that it stands in front of the screen's backdrop and effects.
     float figureScale = 1;
@@ -45,6 +49,7 @@ class RandomBoxUI : public Component {
 
   private:
     Ref<GameObject> figure_;
+    std::string ownedLine_;
 };
 
 }  // namespace pk::game

@@ -18,6 +18,7 @@
 #include "engine/ui/text.h"
 #include "game/battle/battle_time_controls.h"
 #include "game/battle/card_feedback.h"
+#include "game/battle/deploy_hint.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/edge_markers.h"
 #include "game/battle/game_over_panel.h"
@@ -468,6 +469,18 @@ void BuildWaveIndicator(Engine& e, GameObject* hud) {
     waves->banner = banner;
 }
 
+// The first battle's hint, over the cards and the cap raise.
+void BuildDeployHint(Engine& e, GameObject* hud) {
+    GameObject* line =
+        Rect(e, "Deploy Hint", hud, {0.5f, 0}, {0.5f, 0}, {0, kCardPanelHeight + 170}, {860, 84});
+    Picture(line, Art().panelDark, Color::Hex(0x1a1022, 0.85f));
+    Text* text = Label(e, "Label", line, {0.5f, 0.5f}, {0, 0}, {820, 70}, DeployHint::kText, 44,
+                       kGoldInk, TextAnchor::MiddleCenter, true);
+    text->gameObject()->AddComponent<ShrinkToFit>()->fontSize = 44;
+    line->SetActive(false);
+    hud->AddComponent<DeployHint>()->line = line;
+}
+
 void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
     RegisterLoadingUi();
     BuildSoundManager(e);
@@ -490,6 +503,7 @@ void BuildInGameUi(Engine& e, InGameSceneParts& parts) {
     BuildTimeControls(e, hud, canvas, ui);
     BuildWaveIndicator(e, hud);
     BuildEdgeMarkers(e, hud);
+    BuildDeployHint(e, hud);
     BuildResultPanel(e, parts);
 }
 

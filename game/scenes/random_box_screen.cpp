@@ -166,6 +166,8 @@ Template RandomBoxScreenTemplate() {
             // Also true of a spare copy of a unit already owned, unlike "new unit".
             Label(e, "Heading", name->gameObject(), {0.5f, 0.5f}, {0, 1130}, {1000, 110},
                   "유닛 획득!", 80, kInk, TextAnchor::MiddleCenter, true);
+            reveal->ownedText = Label(e, "Owned", name->gameObject(), {0.5f, 0.5f}, {0, -120},
+                                      {1000, 90}, "", 60, kGoldInk, TextAnchor::MiddleCenter, true);
             name->gameObject()->SetActive(false);
             reveal->unitNameText = name;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/input.h"
+#include "engine/ui/text.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/random_box.h"
@@ -240,6 +241,31 @@ TEST_F(LobbyTest, APlayerSwipesToTheUnitsLevelsOnePlacesItPicksAStageAndStartsTh
     EXPECT_FALSE(cards.empty());
     for (DragUI* card : cards)
         EXPECT_TRUE(formation.count(card->unitNum)) << card->unitNum;
+}
+
+// The reveal tells a unit the player did not own before from a spare copy, which it counts
+// toward the next upgrade.
+TEST(LobbyReveal, SaysNewForAFirstCopyAndCountsASpare) {
+    LobbyScreen screen;
+    ASSERT_TRUE(screen.ready());
+    screen.Settle();
+    DataController& data = screen.data();
+    ASSERT_EQ(data.HeroDictionary.count("9"), 0u);
+    for (const char* expected : {"NEW!", "강화 재료 1/2", "강화 재료 2/2"}) {
+        SCOPED_TRACE(expected);
+        data.OpenRandomBox(StageEnemyTable{{9, 0}});
+        screen.Frames(80);
+        auto* reveal = screen.engine().FindObjectOfType<RandomBoxUI>();
+        ASSERT_NE(reveal, nullptr);
+        bool shown = false;
+        std::vector<pk::Text*> texts;
+        reveal->gameObject()->GetComponentsInChildren(texts);
+        for (pk::Text* text : texts)
+            shown = shown || (text->isActiveAndEnabled() && text->text == expected);
+        EXPECT_TRUE(shown);
+        reveal->OnCloseButton();
+        screen.Frames(2);
+    }
 }
 
 }  // namespace

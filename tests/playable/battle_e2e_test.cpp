@@ -18,10 +18,12 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "game/battle/deploy_hint.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/hero_panel_ui.h"
 #include "game/battle/in_game_controller.h"
+#include "game/data/data_controller.h"
 #include "game/scenes/game_scenes.h"
 #include "game/shell/scene_loader.h"
 #include "tests/playable/battle_screen.h"
@@ -159,6 +161,41 @@ TEST(BattleEndToEnd, CardsCameraBattleAndResultPanel) {
     EXPECT_FALSE(loader->changing());
     EXPECT_FALSE(loader->gameObject()->activeSelf());
     EXPECT_EQ(b.engine().scenes.activeSceneName(), "Lobby");
+}
+
+// The account's first battle tells in one line how to place a unit, until one is placed; the
+// next battle does not, another account's first one does.
+TEST(BattleEndToEnd, AFirstBattleTellsHowToPlaceAUnitOnce) {
+    Battle b;
+    ASSERT_TRUE(b.ready());
+    b.Frames(30);
+    auto line = [&b]() -> GameObject* {
+        for (Text* t : b.engine().FindObjectsOfType<Text>(true))
+            if (t->text == DeployHint::kText) return t->gameObject()->parent();
+        return nullptr;
+    };
+    ASSERT_NE(line(), nullptr);
+    EXPECT_TRUE(line()->activeInHierarchy());
+
+    DragUI* card = b.Card(0);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(b.WaitForGold(card->cost));
+    const Vec2 from = Battle::Centre(card->gameObject());
+    b.Drag(from, from + Vec2{0, 300});
+    ASSERT_EQ(b.game().friendlyList.size(), 2u);
+    b.Frames(1);
+    EXPECT_FALSE(line()->activeInHierarchy());
+
+    ASSERT_TRUE(b.engine().scenes.LoadScene("InGame"));
+    b.Frames(30);
+    ASSERT_NE(line(), nullptr);
+    EXPECT_FALSE(line()->activeInHierarchy());
+
+    DataController::Instance->userId = "another-account";
+    ASSERT_TRUE(b.engine().scenes.LoadScene("InGame"));
+    b.Frames(30);
+    ASSERT_NE(line(), nullptr);
+    EXPECT_TRUE(line()->activeInHierarchy());
 }
 
 // A panel over the battle takes every finger: a card held when it opens goes home without

@@ -153,6 +153,30 @@ TEST(BattleTime, SpeedButtonCyclesOneTwoThreeTimes) {
     b.Shot("fast.png");
 }
 
+TEST(BattleTime, TheChosenSpeedIsKeptForTheNextBattle) {
+    Battle b;
+    ASSERT_TRUE(b.ready());
+    b.Frames(30);
+    EXPECT_EQ(b.game().gameSpeed, 1);  // nothing chosen yet
+    GameObject* button = Named(b.engine(), "Speed Button");
+    Click(b, button);
+    Click(b, button);
+    ASSERT_EQ(b.game().gameSpeed, 3);
+
+    for (int battle = 0; battle < 2; ++battle) {
+        ASSERT_TRUE(b.engine().scenes.LoadScene("InGame"));
+        b.Frames(30);
+        InGameController& next = b.game();
+        ASSERT_TRUE(next.gameState);
+        EXPECT_EQ(next.gameSpeed, 3) << "battle " << battle;
+        EXPECT_EQ(b.engine().time.timeScale, 3) << "battle " << battle;
+    }
+    Click(b, Named(b.engine(), "Speed Button"));
+    ASSERT_TRUE(b.engine().scenes.LoadScene("InGame"));
+    b.Frames(30);
+    EXPECT_EQ(b.game().gameSpeed, 1);
+}
+
 TEST(BattleTime, EscapeOpensThePauseMenu) {
     Battle b;
     ASSERT_TRUE(b.ready());
