@@ -17,6 +17,7 @@
 #include "engine/ui/text.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/data_controller.h"
+#include "game/data/gold_limit.h"
 #include "game/shell/scene_loader.h"
 
 namespace pk::game {
@@ -127,7 +128,7 @@ bool GameOverPanel::PayOut() {
     if (!data || !game) return false;
     float clock = game->time;
 
-    data->gold += gold;
+    data->gold = GoldPlus(data->gold, gold);
     data->SaveGold();
 
     int n = int(clock);

@@ -16,6 +16,7 @@
 #include "engine/platform/persistent_storage.h"
 #include "game/data/data_json.h"
 #include "game/data/desktop_store.h"
+#include "game/data/gold_limit.h"
 #include "game/data/random_box.h"
 #include "game/data/refusal_text.h"
 #include "game/shell/floating_text.h"
@@ -231,11 +232,11 @@ void DataController::SendRead(Read read) {
         case LobbyEntryReads::kCrystal:
             backend->GetInventory(
                 *this, {},
-                [fresh, succeeded](const backend::GetInventoryAnswer& answer) {
+                [fresh, succeeded,
+                 moves = crystalMoves_](const backend::GetInventoryAnswer& answer) {
                     DataController* d = fresh();
                     if (!d) return;
-                    auto it = answer.currencies.find(kCrystalCode);
-                    d->crystal = it == answer.currencies.end() ? 0 : int(it->second);
+                    d->TakeCrystalBalance(answer, moves);
                     succeeded();
                     log::Info("Crystal Done");
                 },
@@ -369,6 +370,11 @@ void DataController::BuyGold(int crystal, int gold) {
         MakeFloatingText(kNotEnoughCrystalsText);
         return;
     }
+    // Refused before anything is charged: the crystals would buy gold that cannot be kept.
+    if (!GoldFits(this->gold, gold)) {
+        MakeFloatingText(kGoldFullText);
+        return;
+    }
     if (!backend) {
         MakeFloatingText(kErrorOccurredText);
         return;
@@ -399,7 +405,34 @@ void DataController::BuyGold(int crystal, int gold) {
 
 void DataController::PayCrystals(int price, const ChargeFor& buys) {
     if (!backend) return;
+    ++crystalMoves_;
     SendCharge(payments_.AddCharge(price, buys).requestId);
+}
+
+void DataController::PaymentSettled(const std::string& requestId) {
+    payments_.Settle(requestId);
+    ++crystalMoves_;
+    ReloadCrystals();
+}
+
+void DataController::TakeCrystalBalance(const backend::GetInventoryAnswer& answer,
+                                        int movesWhenAsked) {
+    // Read before a charge or grant that has settled since, or while one is not yet answered
+    // for good: the balance read is older than memory, and the read after the last one settles
+    // brings the truth.
+    if (!payments_.empty() || movesWhenAsked != crystalMoves_) return;
+    auto it = answer.currencies.find(kCrystalCode);
+    crystal = it == answer.currencies.end() ? 0 : int(it->second);
+}
+
+void DataController::ReloadCrystals() {
+    if (!backend) return;
+    backend->GetInventory(
+        *this, {},
+        [this, moves = crystalMoves_](const backend::GetInventoryAnswer& answer) {
+            TakeCrystalBalance(answer, moves);
+        },
+        [this](const backend::Error& error) { ErrorText(error); });
 }
 
 void DataController::SendCharge(const std::string& requestId) {
@@ -414,8 +447,8 @@ void DataController::SendCharge(const std::string& requestId) {
             if (!paid) return;
             int price = paid->price;
             ChargeFor buys = paid->buys;
-            payments_.Settle(requestId);
             crystal -= price;
+            PaymentSettled(requestId);
             Deliver(buys);
         },
         [this, requestId, told](const backend::Error& e) {
@@ -425,7 +458,7 @@ void DataController::SendCharge(const std::string& requestId) {
             ErrorText(e);
             if (!told) MakeFloatingText(kErrorOccurredText);
             if (!backend::OutcomeUnknown(e.code)) {
-                payments_.Settle(requestId);
+                PaymentSettled(requestId);
                 return;
             }
             Invoke("PayCrystals", kSaveDelay, [this, requestId] { SendCharge(requestId); });
@@ -435,7 +468,7 @@ void DataController::SendCharge(const std::string& requestId) {
 void DataController::Deliver(const ChargeFor& buys) {
     switch (buys.kind) {
         case ChargeFor::Kind::Gold:
-            gold += buys.gold;
+            gold = GoldPlus(gold, buys.gold);
             SaveGold();
             break;
         case ChargeFor::Kind::RandomBox:

@@ -121,6 +121,11 @@ class DataController : public Component {
     // Logs a backend error's code by its name.
     void ErrorText(const backend::Error& error);
 
+    // Reads the crystal balance again. Run after every charge or grant settles; a balance read
+    // before one settled, or while one is not answered for good, is not taken (it is older
+    // than memory).
+    void ReloadCrystals();
+
     // --- Lobby operations.
     // Pays `crystal` crystals (checked against the backend's balance) for `gold` gold.
     void BuyGold(int crystal, int gold);
@@ -183,6 +188,10 @@ class DataController : public Component {
     void RetryRewards();
     // Gives what a confirmed charge paid for.
     void Deliver(const ChargeFor& buys);
+    // A charge or grant answered for good: forgotten, and the balance read again.
+    void PaymentSettled(const std::string& requestId);
+    void TakeCrystalBalance(const backend::GetInventoryAnswer& answer, int movesWhenAsked);
+    int crystalMoves_ = 0;  // charges and grants added or settled so far
 
     float rewardTimer_ = 0;
     float saveGoldTimer = 0;

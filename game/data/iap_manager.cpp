@@ -123,34 +123,43 @@ platform::PurchaseProcessingResult IAPManager::ProcessPurchase(
         log::Info("Validation failed: the store's receipt cannot be read");
         return Result::Complete;
     }
-    backend::Client* client = Backend();
-    if (!client) {
+    if (!Backend()) {
         log::Info("Validation failed: no backend; the purchase waits");
         return Result::Pending;
     }
-    if (!validating_.insert(product->transactionID).second) return Result::Pending;
-
-    backend::ValidateReceiptRequest request;
-    request.currencyCode = product->metadata.isoCurrencyCode;
-    request.purchasePrice = product->metadata.localizedPrice.HundredthsTruncated();
-    request.receiptJson = receipt->payloadData.json;
-    request.signature = receipt->payloadData.signature;
-    Ref<IAPManager> self = this;
-    platform::Product purchase = *product;
-    client->ValidateReceipt(
-        *this, request,
-        [self, purchase](const backend::ValidateReceiptAnswer&) {
-            if (self) self->OnValidated(purchase);
-        },
-        [self, purchase](const backend::Error& error) {
-            if (self) self->OnValidationFailed(purchase, error);
-        });
+    SendValidation(*product, *receipt);
     // Confirmed to the store once the backend has answered.
     return Result::Pending;
 }
 
+void IAPManager::SendValidation(const platform::Product& product, const GooglePurchase& receipt) {
+    backend::Client* client = Backend();
+    if (!client || !validating_.insert(product.transactionID).second) return;
+    backend::ValidateReceiptRequest request;
+    request.currencyCode = product.metadata.isoCurrencyCode;
+    request.purchasePrice = product.metadata.localizedPrice.HundredthsTruncated();
+    request.receiptJson = receipt.payloadData.json;
+    request.signature = receipt.payloadData.signature;
+    Ref<IAPManager> self = this;
+    client->ValidateReceipt(
+        *this, request,
+        [self, product](const backend::ValidateReceiptAnswer&) {
+            if (self) self->OnValidated(product);
+        },
+        [self, product](const backend::Error& error) {
+            if (self) self->OnValidationFailed(product, error);
+        });
+}
+
+void IAPManager::RetryValidations() {
+    for (const auto& [transaction, product] : std::map(awaiting_))
+        if (std::optional<GooglePurchase> receipt = GooglePurchase::FromJson(product.receipt))
+            SendValidation(product, *receipt);
+}
+
 void IAPManager::OnValidated(const platform::Product& product) {
     validating_.erase(product.transactionID);
+    awaiting_.erase(product.transactionID);
     log::Info("Validation successful!");
     if (m_StoreController) m_StoreController->ConfirmPendingPurchase(product);
     if (DataController* data = DataController::Instance.get()) data->LoadGold();
@@ -159,8 +168,21 @@ void IAPManager::OnValidated(const platform::Product& product) {
 void IAPManager::OnValidationFailed(const platform::Product& product, const backend::Error& error) {
     validating_.erase(product.transactionID);
     log::Info("Validation failed: " + error.Report());
-    if (RefusedForGood(error) && m_StoreController)
-        m_StoreController->ConfirmPendingPurchase(product);
+    if (RefusedForGood(error)) {
+        awaiting_.erase(product.transactionID);
+        if (m_StoreController) m_StoreController->ConfirmPendingPurchase(product);
+        return;
+    }
+    // Still pending in the store: sent again in this run, not only at the next start.
+    awaiting_[product.transactionID] = product;
+    if (!retrying_) {
+        retrying_ = true;
+        Ref<IAPManager> self = this;
+        InvokeRepeating("RetryValidations", kValidationRetrySeconds, kValidationRetrySeconds,
+                        [self] {
+                            if (self) self->RetryValidations();
+                        });
+    }
 }
 
 bool IAPManager::RefusedForGood(const backend::Error& error) {
@@ -187,6 +209,7 @@ void DataController::AddReward(const std::string& productID, int amount) {
         log::Error("AddReward: no backend client");
         return;
     }
+    ++crystalMoves_;
     SendReward(payments_.AddGrant(productID, amount).requestId);
 }
 
@@ -199,8 +222,8 @@ void DataController::SendReward(const std::string& requestId) {
     backend->PurchaseItem(
         *this, {due->productID, "GD", 0, requestId},
         [this, requestId, amount](const backend::PurchaseItemAnswer&) {
-            payments_.Settle(requestId);
             crystal += amount;
+            PaymentSettled(requestId);
         },
         [this, requestId, firstTry](const backend::Error& error) {
             log::Info("AddReward " + error.Report());
@@ -209,7 +232,7 @@ void DataController::SendReward(const std::string& requestId) {
             if (PendingGrant* g = payments_.grant(requestId); g && retry)
                 g->onItsWay = false;
             else
-                payments_.Settle(requestId);
+                PaymentSettled(requestId);
             // A retry that fails again says nothing more.
             if (firstTry || !retry) MakeFloatingText(RefusalText(error.code));
         });

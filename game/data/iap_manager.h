@@ -8,6 +8,7 @@
 // error) leaves it pending, and the store hands it over again at its next initialisation; the
 // backend credits each order once, so sending it again is safe. One manager lives for the run,
 // on the data controller's object. Main thread only.
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -22,6 +23,8 @@ struct Error;
 }
 
 namespace pk::game {
+
+struct GooglePurchase;
 
 class IAPManager : public Component, public platform::StoreListener {
   public:
@@ -54,10 +57,15 @@ class IAPManager : public Component, public platform::StoreListener {
     // than a failure on the way (the purchase waits for the next initialisation).
     static bool RefusedForGood(const backend::Error& error);
 
+    // How often a validation lost on the way is sent again while the game runs.
+    static constexpr float kValidationRetrySeconds = 30;
+
   protected:
     void OnDestroy() override;
 
   private:
+    void SendValidation(const platform::Product& product, const GooglePurchase& receipt);
+    void RetryValidations();
     void OnValidated(const platform::Product& product);
     void OnValidationFailed(const platform::Product& product, const backend::Error& error);
 
@@ -66,6 +74,10 @@ class IAPManager : public Component, public platform::StoreListener {
     bool listening_ = false;  // this manager is the store's listener
     // Transactions whose validation is on its way: a second delivery does not send another.
     std::set<std::string> validating_;
+    // Purchases whose validation was lost on the way, by transaction: sent again every
+    // kValidationRetrySeconds until the backend answers.
+    std::map<std::string, platform::Product> awaiting_;
+    bool retrying_ = false;
 };
 
 }  // namespace pk::game

@@ -1,6 +1,7 @@
 // The crystal-for-gold exchange against the backend's real balance.
 #include <gtest/gtest.h>
 
+#include "game/data/gold_limit.h"
 #include "tests/data/data_fixture.h"
 #include "tests/support/answer_dropper.h"
 
@@ -19,7 +20,7 @@ class BuyGoldTest : public DataTest {
             [&] {
                 for (size_t i = before; i < log_.lines.size(); ++i)
                     if (log_.lines[i] == "보석이 부족합니다" || log_.lines[i] == "Save Gold" ||
-                        log_.lines[i] == "오류가 발생하였습니다")
+                        log_.lines[i] == "오류가 발생하였습니다" || log_.lines[i] == kGoldFullText)
                         return true;
                 return false;
             },
@@ -36,12 +37,15 @@ struct Exchange {
     const char* message;  // nullptr: bought
     int crystalAfter;
     int goldAfter;
+    int goldBefore = 0;
 };
 
 TEST_P(BuyGoldTest, PaysOnlyWhatTheBackendHolds) {
     const Exchange cases[] = {
         {"local copy short", 139, 1000, 140, 20000, "보석이 부족합니다", 139, 0},
         {"backend short", 500, 100, 140, 20000, "보석이 부족합니다", 100, 0},
+        // Gold that would pass its 32-bit limit: refused before anything is charged.
+        {"gold full", 600, 600, 140, 20000, kGoldFullText, 600, kMaxGold - 19999, kMaxGold - 19999},
         {"enough", 600, 600, 450, 68000, nullptr, 150, 68000},
     };
     ASSERT_TRUE(SignIn("buy-gold"));
@@ -51,7 +55,7 @@ TEST_P(BuyGoldTest, PaysOnlyWhatTheBackendHolds) {
         GrantCrystals(c.backendCrystal - granted);
         granted = c.backendCrystal;
         data_->crystal = c.localCrystal;
-        data_->gold = 0;
+        data_->gold = c.goldBefore;
         Buy(c.price, c.gold);
         EXPECT_EQ(data_->crystal, c.crystalAfter);
         EXPECT_EQ(data_->gold, c.goldAfter);

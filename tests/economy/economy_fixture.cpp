@@ -184,8 +184,8 @@ void EconomyRun::StepFor(double seconds) {
     StepUntil([] { return false; }, seconds);
 }
 
-bool EconomyRun::ReachServerThrough(const std::string& url) {
-    data().backend = backend::Client::Http({url, 2, 5, 1}, engine_->mainThread);
+bool EconomyRun::ReachServerThrough(const std::string& url, int calls) {
+    data().backend = backend::Client::Http({url, 2, 5, calls}, engine_->mainThread);
     backend::LoginWithCustomIdRequest login;
     login.customId = account_;
     backend::LoginAnswer answer;

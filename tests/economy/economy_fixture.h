@@ -83,8 +83,9 @@ class EconomyRun {
     bool Await(Call call, Answer& out, backend::Error* error = nullptr);
 
     // From now on the run reaches its server through url (a relay in front of it), signed in
-    // again as the same player; false on a failed login.
-    bool ReachServerThrough(const std::string& url);
+    // again as the same player, with this many calls under way at once; false on a failed
+    // login.
+    bool ReachServerThrough(const std::string& url, int calls = 1);
 
     // The backend's own figures for this account.
     int64_t Crystals();

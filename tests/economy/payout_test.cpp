@@ -216,6 +216,36 @@ TEST_P(PayoutOnBackend, AGrantWhoseAnswersAreLostIsSentAgainWithItsIdAndPaidOnce
               1);
 }
 
+TEST_P(PayoutOnBackend, ABalanceReadThatRacesAGrantNeverLeavesTheCrystalsBehind) {
+    if (!backend().isServer()) GTEST_SKIP() << "the relay holds answers on the network";
+    EconomyRun run(backend());
+    DataController& data = run.data();
+    pk::test::AnswerDropper relay(backend().port());
+    ASSERT_TRUE(run.ReachServerThrough(relay.url(), 4));  // the held read blocks no other call
+    data.crystal = int(kStartingCrystals);
+    // A reload (as after a store purchase) reads the balance; its answer is slow to come.
+    const std::string inventory(backend::op::kGetInventory);
+    relay.HoldAnswers(inventory);
+    data.LoadGold();
+    ASSERT_TRUE(run.StepUntil([&] { return relay.Held() == 1; }));
+    // Meanwhile a battle's two minutes are granted and answered.
+    GameOverPanel& panel = End(run, 125.7f, "0");
+    panel.GoLobbySceneButton();
+    ASSERT_TRUE(run.StepUntil([&] { return data.crystal == kStartingCrystals + 2; }));
+    ASSERT_TRUE(run.StepUntil([&] { return relay.Passed(inventory) == 1; }))
+        << "the settled grant reads the balance again";
+    EXPECT_EQ(relay.Held(), 1) << "the old read is still out";
+    run.Frames(10);
+    // The old read lands after the grant (and after the read that follows it): it must not
+    // take the crystals back.
+    relay.ReleaseAnswers();
+    ASSERT_TRUE(run.StepUntil([&] { return relay.Held() == 0; }));
+    ASSERT_TRUE(data.backend->WaitForAnswers(std::chrono::seconds(10)));
+    run.Frames(2);
+    EXPECT_EQ(data.crystal, kStartingCrystals + 2);
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 2);
+}
+
 PK_ECONOMY_SUITE(PayoutOnBackend);
 
 }  // namespace

@@ -163,6 +163,40 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation
     EXPECT_EQ(store->consumedTransactions().size(), 1u);
 }
 
+TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainEveryHalfMinuteWithinTheRun) {
+    if (!backend().isServer()) GTEST_SKIP() << "only a server has a network to lose an answer in";
+    EconomyRun run(backend());
+    pk::test::AnswerDropper relay(backend().port());
+    ASSERT_TRUE(run.ReachServerThrough(relay.url()));
+    auto store = std::make_shared<TestStore>(StoreOptions());
+    IAPManager& iap = Open(run, store);
+    ASSERT_TRUE(iap.IsInitialized());
+    const std::string validate(backend::op::kValidateReceipt);
+    relay.DropAnswers(validate, 2);
+    iap.BuyProductID("crystal.100");
+    store->AnswerPurchase(true);
+    ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("Validation failed: "); }));
+    // Engine time, stepped: the first try and one retry half a minute later are both lost.
+    auto stepGame = [&](float seconds) {
+        float until = run.engine().time.unscaledTime + seconds;
+        run.StepUntil([&] { return run.engine().time.unscaledTime >= until; }, 60);
+    };
+    stepGame(IAPManager::kValidationRetrySeconds - 1);
+    EXPECT_EQ(relay.Dropped(validate), 1) << "no retry before the half minute";
+    EXPECT_EQ(store->pendingPurchases().size(), 1u);
+    ASSERT_TRUE(run.StepUntil([&] { return relay.Dropped(validate) == 2; }, 30));
+    ASSERT_TRUE(run.StepUntil([&] { return store->pendingPurchases().empty(); }, 60))
+        << "the third try, a half minute after the second, is answered";
+    EXPECT_TRUE(run.log().Contains("Validation successful!"));
+    EXPECT_EQ(store->consumedTransactions().size(), 1u);
+    EXPECT_TRUE(run.StepUntil([&] { return run.data().crystal == kStartingCrystals + 100; }))
+        << "the crystals show after the reload";
+    EXPECT_EQ(run.Crystals(), kStartingCrystals + 100) << "credited once";
+    // Nothing is sent again once it is settled.
+    stepGame(2 * IAPManager::kValidationRetrySeconds);
+    EXPECT_EQ(run.log().Count("Validation successful!"), 1);
+}
+
 TEST_P(StoreOnBackend, ACatalogWhoseAnswerIsLostIsReadAgainAndTheStoreStarts) {
     if (!backend().isServer()) GTEST_SKIP() << "only a server has a network to lose an answer in";
     EconomyRun run(backend());

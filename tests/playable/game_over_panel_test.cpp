@@ -3,6 +3,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/slider.h"
 #include "game/battle/game_over_panel.h"
+#include "game/data/gold_limit.h"
 #include "tests/playable/play_fixture.h"
 
 namespace pk::game::testing {
@@ -64,6 +65,20 @@ TEST(ResultPanel, Clear) {
     EXPECT_TRUE(p.panel->crystalReward->activeSelf());
     EXPECT_EQ(p.panel->crystalText->text, "10");
     EXPECT_FALSE(p.panel->isClicked);
+}
+
+TEST(ResultPanel, APayoutNeverCarriesGoldPastItsLimit) {
+    const int cases[] = {0, 5, 200};  // gold short of the limit
+    for (int room : cases) {
+        SCOPED_TRACE(room);
+        Panel p;
+        p.field.data().gold = kMaxGold - room;
+        p.EndAt(45, 3, "0", "0");
+        ASSERT_GT(p.panel->gold, 5);
+        int expected = room > p.panel->gold ? kMaxGold - room + p.panel->gold : kMaxGold;
+        p.panel->GoLobbySceneButton();
+        EXPECT_EQ(p.field.data().gold, expected);
+    }
 }
 
 TEST(ResultPanel, Failures) {

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <chrono>
+
 namespace pk::test {
 
 AnswerDropper::AnswerDropper(int upstreamPort)
@@ -21,12 +23,22 @@ AnswerDropper::AnswerDropper(int upstreamPort)
         }
         bool drop = false;
         {
-            std::lock_guard lock(mutex_);
+            std::unique_lock lock(mutex_);
+            if (auto hold = toHold_.find(request.path); hold != toHold_.end() && hold->second > 0) {
+                --hold->second;
+                ++held_;
+                int release = releases_;
+                released_.wait_for(lock, std::chrono::seconds(60),
+                                   [&] { return releases_ != release; });
+                --held_;
+            }
             auto it = toDrop_.find(request.path);
             if (it != toDrop_.end() && it->second > 0) {
                 --it->second;
                 ++dropped_[request.path];
                 drop = true;
+            } else {
+                ++passed_[request.path];
             }
         }
         response.status = answer->status;
@@ -44,6 +56,7 @@ AnswerDropper::AnswerDropper(int upstreamPort)
 }
 
 AnswerDropper::~AnswerDropper() {
+    ReleaseAnswers();
     server_->stop();
     if (thread_.joinable()) thread_.join();
 }
@@ -51,6 +64,30 @@ AnswerDropper::~AnswerDropper() {
 void AnswerDropper::DropAnswers(const std::string& path, int count) {
     std::lock_guard lock(mutex_);
     toDrop_[path] += count;
+}
+
+void AnswerDropper::HoldAnswers(const std::string& path, int count) {
+    std::lock_guard lock(mutex_);
+    toHold_[path] += count;
+}
+
+void AnswerDropper::ReleaseAnswers() {
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
+    }
+    released_.notify_all();
+}
+
+int AnswerDropper::Held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+}
+
+int AnswerDropper::Passed(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = passed_.find(path);
+    return it == passed_.end() ? 0 : it->second;
 }
 
 int AnswerDropper::Dropped(const std::string& path) const {

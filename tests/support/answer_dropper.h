@@ -3,6 +3,7 @@
 // and the server's answer passed back, except for the requests asked for, whose answers the
 // server gives but the caller never gets in full (the connection drops mid-answer), as when a
 // phone loses its network after the server has done the work.
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,8 +28,15 @@ class AnswerDropper {
 
     // The next `count` requests to path reach the server; their answers are lost.
     void DropAnswers(const std::string& path, int count = 1);
-    // Answers lost so far to path.
+    // Answers lost so far to path, and answers passed on whole.
     int Dropped(const std::string& path) const;
+    int Passed(const std::string& path) const;
+    // The answers to the next `count` requests to path are held back (the server has
+    // answered; the caller waits) until ReleaseAnswers lets every one held go on; Held counts
+    // those waiting.
+    void HoldAnswers(const std::string& path, int count = 1);
+    void ReleaseAnswers();
+    int Held() const;
 
   private:
     int upstreamPort_;
@@ -38,6 +46,11 @@ class AnswerDropper {
     mutable std::mutex mutex_;
     std::map<std::string, int> toDrop_;
     std::map<std::string, int> dropped_;
+    std::map<std::string, int> passed_;
+    std::map<std::string, int> toHold_;
+    int held_ = 0;
+    int releases_ = 0;  // ReleaseAnswers calls so far
+    std::condition_variable released_;
 };
 
 }  // namespace pk::test
