@@ -96,7 +96,7 @@ ContentSearch FindContent() {
     if (const char* dir = std::getenv("PIXELKEEP_CONTENT_DIR"); dir && *dir)
         candidates.push_back(dir);
     for (const std::string& folder : SharedFileFolders())
-        candidates.push_back(folder + "/content");
+        candidates.push_back((std::filesystem::path(folder) / "content").string());
     ContentSearch search;
     for (const std::string& dir : candidates) {
         std::string problem = ContentProblem(dir);

@@ -49,7 +49,9 @@ std::string FontconfigMatch(const char* pattern, const char* family) {
 // there) or in an installed copy's share/pixelkeep/fonts.
 std::string PixelFontInstalled(bool bold) {
     for (const std::string& folder : SharedFileFolders()) {
-        std::string path = folder + "/fonts/" + (bold ? "Galmuri11-Bold.ttf" : "Galmuri11.ttf");
+        std::string path = (std::filesystem::path(folder) / "fonts" /
+                            (bold ? "Galmuri11-Bold.ttf" : "Galmuri11.ttf"))
+                               .string();
         std::error_code ec;
         if (std::filesystem::is_regular_file(path, ec)) return path;
     }
