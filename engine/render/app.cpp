@@ -68,6 +68,7 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+    writing_.clear();  // waits for the files
     textInput_.reset();
     renderer_.reset();
     audio_.reset();
@@ -259,11 +260,34 @@ bool App::Frame(Engine& engine, float dt, const std::function<void(int)>& afterD
 }
 
 void App::RunCaptures(Engine& engine) {
+    auto answer = [&engine](CaptureDone done, const std::string& error) {
+        if (done)
+            engine.mainThread.Post([done = std::move(done), error] { done(error.empty(), error); });
+    };
+    // Files written since the last frame, in the order they were asked for.
+    while (!writing_.empty() &&
+           writing_.front().error.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        answer(std::move(writing_.front().done), writing_.front().error.get());
+        writing_.erase(writing_.begin());
+    }
     for (PendingCapture& c : TakeCaptures()) {
         std::string error;
-        bool ok = SaveScreenshot(c.path, &error);
-        if (c.done)
-            engine.mainThread.Post([done = std::move(c.done), ok, error] { done(ok, error); });
+        SDL_Surface* pixels = ReadyToRead(&error) ? renderer_->ReadPixels(&error) : nullptr;
+        if (!pixels) {
+            answer(std::move(c.done), error.empty() ? "the screen could not be read" : error);
+            continue;
+        }
+        auto write = [pixels, path = c.path] {
+            std::string why;
+            if (!Renderer::WritePng(pixels, path, &why) && why.empty()) why = "not written";
+            SDL_FreeSurface(pixels);
+            return why;
+        };
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+        answer(std::move(c.done), write());
+#else
+        writing_.push_back({std::move(c.done), std::async(std::launch::async, write)});
+#endif
     }
 }
 
@@ -346,7 +370,7 @@ void App::RunInBrowser(Engine& engine, int maxFrames, const std::function<void(i
 
 #endif
 
-bool App::SaveScreenshot(const std::string& path, std::string* error) {
+bool App::ReadyToRead(std::string* error) {
     if (!renderer_) {
         if (error) *error = "no screen is open";
         return false;
@@ -356,7 +380,11 @@ bool App::SaveScreenshot(const std::string& path, std::string* error) {
         renderer_->Draw(*lastEngine_);
         lastFrameDrawn_ = true;
     }
-    return renderer_->SavePng(path, error);
+    return true;
+}
+
+bool App::SaveScreenshot(const std::string& path, std::string* error) {
+    return ReadyToRead(error) && renderer_->SavePng(path, error);
 }
 
 }  // namespace pk

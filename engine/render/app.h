@@ -11,14 +11,20 @@
 // when the window is exposed or resized.
 //
 // One frame (Frame): SDL events to input; the screen size to Screen and every canvas;
-// engine.Step(dt); drawing; pending screen captures; present. Thread: main only; one App at
-// a time.
+// engine.Step(dt); drawing; pending screen captures; present. A capture game code asks for
+// (CaptureScreenshot) has its pixels read in that frame and its PNG encoded on a worker
+// thread (in the browser, which has none, at once), so a large screen does not stall a frame;
+// its answer is posted at the first frame after the file is written. Thread: main only; one
+// App at a time.
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/frame_pacer.h"
 #include "engine/render/sdl_input.h"
+#include "engine/scene/screenshot.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -90,6 +96,8 @@ class App {
     void PumpEvents(Engine& engine);
     void UpdateSize();
     void RunCaptures(Engine& engine);
+    // Draws the last frame again if it was left undrawn, so its pixels can be read.
+    bool ReadyToRead(std::string* error);
 #ifdef __EMSCRIPTEN__
     void RunInBrowser(Engine& engine, int maxFrames, const std::function<void(int)>& afterDraw);
 #endif
@@ -114,6 +122,13 @@ class App {
     int frames_ = 0;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     double stepSeconds_ = 0, drawSeconds_ = 0;
+    // Captures whose PNG is being written: the error, empty when written. Waited for when the
+    // App goes; their answers are then dropped, since their engine may be gone.
+    struct Writing {
+        CaptureDone done;
+        std::future<std::string> error;
+    };
+    std::vector<Writing> writing_;
 };
 
 }  // namespace pk

@@ -71,18 +71,28 @@ void Renderer::Draw(Engine& engine) {
 }
 
 bool Renderer::SavePng(const std::string& path, std::string* error) const {
+    SDL_Surface* shot = ReadPixels(error);
+    if (!shot) return false;
+    bool ok = WritePng(shot, path, error);
+    SDL_FreeSurface(shot);
+    return ok;
+}
+
+SDL_Surface* Renderer::ReadPixels(std::string* error) const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(sdl_, &w, &h);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
-    if (!shot) {
-        if (error) *error = SDL_GetError();
-        return false;
-    }
-    bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels,
-                                   shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+    if (shot &&
+        SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0)
+        return shot;
+    if (error) *error = SDL_GetError();
+    if (shot) SDL_FreeSurface(shot);
+    return nullptr;
+}
+
+bool Renderer::WritePng(SDL_Surface* pixels, const std::string& path, std::string* error) {
+    bool ok = IMG_SavePNG(pixels, path.c_str()) == 0;
     if (!ok && error) *error = SDL_GetError();
-    SDL_FreeSurface(shot);
     return ok;
 }
 

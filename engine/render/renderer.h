@@ -13,6 +13,7 @@
 #include "engine/render/texture_cache.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace pk {
@@ -37,6 +38,12 @@ class Renderer {
     // Writes what was last drawn to a PNG file, 24-bit RGB. False (error says why) when
     // the pixels cannot be read or the file cannot be written.
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
+    // The two halves of SavePng: the pixels last drawn as a 24-bit surface (the caller frees
+    // it; null, error says why, when they cannot be read), and the surface written as a PNG,
+    // which needs no renderer and may run on any thread.
+    SDL_Surface* ReadPixels(std::string* error = nullptr) const;
+    static bool WritePng(SDL_Surface* pixels, const std::string& path,
+                         std::string* error = nullptr);
 
     int width() const;  // the target's size in pixels
     int height() const;

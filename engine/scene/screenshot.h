@@ -1,9 +1,10 @@
 #pragma once
 // Screen capture for game code. The capture waits for the end of the current frame, when
 // everything has been drawn, and writes the whole screen to path as a 24-bit RGB PNG (the
-// folder must exist). done, when given, runs afterwards on the main thread through the
-// engine's main-thread queue (at the next frame's drain) with whether the file was written
-// and, if not, why. Without an open screen (no App running) done reports a failure.
+// folder must exist), encoded away from the main thread. done, when given, runs afterwards on
+// the main thread through the engine's main-thread queue (at the drain of a frame after the
+// file is written) with whether the file was written and, if not, why. Without an open screen
+// (no App running) done reports a failure.
 #include <functional>
 #include <string>
 #include <vector>

@@ -37,12 +37,19 @@ class ScreenShotKey : public test::HeadlessScreen {
         unsetenv("PIXELKEEP_DATA_DIR");
         HeadlessScreen::TearDown();
     }
-    // Presses S, then runs the frame that captures and the one that reports.
+    // Presses S, runs the frame that captures, then frames until the save is reported.
     void PressS() {
+        size_t before = lines.size();
         engine->input.PressKey('s');
         app->Frame(*engine, 1.0f / 60);
         engine->input.ReleaseKey('s');
-        app->Frame(*engine, 1.0f / 60);
+        EXPECT_TRUE(FramesUntil([&] { return Reported(before); }));
+    }
+    // A save or its failure logged since the first `from` lines.
+    bool Reported(size_t from) const {
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].second.rfind("Screen Shot Save", 0) == 0) return true;
+        return false;
     }
     bool Logged(log::Level level, const std::string& line) const {
         for (const auto& [l, text] : lines)
@@ -110,10 +117,8 @@ TEST_F(ScreenShotKey, FailedSaveIsTwoWarningsAndTheGameGoesOn) {
     testing::TempFolder::Write((data.path() / "Blocked").string(), "x");
     shot->folderName = "Blocked";
     lines.clear();
-    engine->input.PressKey('s');
     std::string path = shot->TotalPath();
-    app->Frame(*engine, 1.0f / 60);
-    app->Frame(*engine, 1.0f / 60);
+    PressS();
 
     std::vector<std::string> warnings;
     for (const auto& [level, text] : lines)
@@ -134,7 +139,10 @@ TEST_F(ScreenShotKey, SIsTextWhileANameIsTyped) {
     app->Frame(*engine, 1.0f / 60);
     ASSERT_TRUE(EventSystem::current()->wantsTextInput());
 
-    PressS();
+    engine->input.PressKey('s');
+    app->Frame(*engine, 1.0f / 60);
+    engine->input.ReleaseKey('s');
+    app->Frame(*engine, 1.0f / 60);
     EXPECT_TRUE(shot->lastSavedPath.empty());
     EXPECT_FALSE(fs::exists(data.path() / "ScreenShots"));
 }

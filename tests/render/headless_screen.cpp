@@ -5,8 +5,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/scene/camera.h"
@@ -94,6 +96,15 @@ Picture HeadlessScreen::Draw(int frames) {
     std::string error;
     EXPECT_TRUE(app->SaveScreenshot(path, &error)) << error;
     return LoadPng(path);
+}
+
+bool HeadlessScreen::FramesUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 5000; ++i) {
+        if (done()) return true;
+        app->Frame(*engine, 1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
 }
 
 GameObject* HeadlessScreen::MakeCamera(Vec2 position, float orthographicSize, Color background) {

@@ -58,6 +58,9 @@ class HeadlessScreen : public ::testing::Test {
 
     // Runs frames of 1/60 s, writes the last one and reads it back.
     Picture Draw(int frames = 1);
+    // Runs frames of 1/60 s until done() holds, giving a capture's worker time between them;
+    // false if it never did within a generous bound.
+    bool FramesUntil(const std::function<bool()>& done);
     std::string TempPath(const std::string& name) const;
 
     GameObject* MakeCamera(Vec2 position, float orthographicSize, Color background);
