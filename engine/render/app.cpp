@@ -8,6 +8,8 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "engine/audio/audio_device.h"
@@ -53,6 +55,20 @@ bool DrawsGlOnTheProcessor(SDL_Renderer* renderer) {
     for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"})
         if (gl.find(soft) != std::string::npos) return true;
     return false;
+}
+
+// Whether the machine has a GPU that GL could draw with: without a render node every GL
+// driver rasterises on the processor, and asking one only to find that out maps the driver
+// (Mesa's with LLVM: some 50 MB) for the rest of the run.
+bool MayHaveGpu() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+#else
+    return true;
+#endif
 }
 
 }  // namespace
@@ -116,20 +132,29 @@ bool App::Open(std::string* error) {
                                    SDL_WINDOWPOS_CENTERED, options_.width, options_.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return fail("cannot open the window");
-        sdl_ =
-            SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-        if (!sdl_) {
-            log::Warning(std::string("no hardware renderer, drawing in software: ") +
-                         SDL_GetError());
-            sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        }
-        if (sdl_ && DrawsGlOnTheProcessor(sdl_)) {
-            // A GL that rasterises on the processor (a display without a GPU, such as Xvfb)
-            // spends far more than SDL's own software renderer on the same frames.
-            log::Info("OpenGL draws on the processor here: using SDL's software renderer");
-            SDL_DestroyRenderer(sdl_);
+        // A GL that rasterises on the processor (a display without a GPU, such as Xvfb)
+        // spends far more than SDL's own software renderer on the same frames.
+        auto software = [this] {
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
             sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        };
+        if (!MayHaveGpu()) {
+            log::Info("no GPU here: using SDL's software renderer");
+            software();
+        } else {
+            sdl_ = SDL_CreateRenderer(window_, -1,
+                                      SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+            if (!sdl_) {
+                log::Warning(std::string("no hardware renderer, drawing in software: ") +
+                             SDL_GetError());
+                software();
+            } else if (DrawsGlOnTheProcessor(sdl_)) {
+                // The GL driver stays mapped (its vendor library is never let go), but
+                // drawing costs far less.
+                log::Info("OpenGL draws on the processor here: using SDL's software renderer");
+                SDL_DestroyRenderer(sdl_);
+                software();
+            }
         }
         if (!sdl_) return fail("cannot make a renderer for the window");
         if (options_.sound) {

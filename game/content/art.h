@@ -72,7 +72,6 @@ struct GameArt {
     // Sounds (44100 Hz mono).
     std::vector<AudioClipRef> uiSounds;      // by UiSound
     std::vector<AudioClipRef> effectSounds;  // by EffectSound
-    AudioClipRef lobbyMusic, battleMusic;    // seamless loops
 
     // Lookups by name; a missing name logs an error and gives nullptr.
     SpriteRef Sprite(const std::string& name) const;
@@ -96,6 +95,11 @@ struct GameArt {
 };
 
 const GameArt& Art();
+
+// The two pieces of music, seamless loops of 44100 Hz mono, made anew at each call: some
+// megabytes each, and most of the start's work, so they are made only when played.
+AudioClipRef MakeLobbyMusic();
+AudioClipRef MakeBattleMusic();
 
 inline const std::vector<SpriteRef>& UnitFrames(int unitNumber, AnimState state,
                                                 int side = kSideFriend) {

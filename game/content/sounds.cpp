@@ -301,7 +301,9 @@ std::string Repeat(const std::string& s, int times) {
     return out;
 }
 
-AudioClipRef LobbyMusic() {
+}  // namespace
+
+AudioClipRef MakeLobbyMusic() {
     // 8 bars of 4/4 at 120 beats a minute, in eighth-note steps: 16 seconds.
     const float step = 0.25f;
     auto s = Silence(64 * step);
@@ -329,7 +331,7 @@ AudioClipRef LobbyMusic() {
     return MakeClip("music_lobby", s);
 }
 
-AudioClipRef BattleMusic() {
+AudioClipRef MakeBattleMusic() {
     // 8 bars of 4/4 at 150 beats a minute, eighth-note steps: 12.8 seconds.
     const float step = 0.2f;
     auto s = Silence(64 * step);
@@ -356,19 +358,13 @@ AudioClipRef BattleMusic() {
     return MakeClip("music_battle", s);
 }
 
-}  // namespace
-
 void BuildSounds(GameArt& art) {
     art.uiSounds = {Click(), TabClick(), Confirm(), BoxOpen(), Deny()};
     art.effectSounds = {MeleeHit(), BowShot(), MagicCast()};
-    art.lobbyMusic = LobbyMusic();
-    art.battleMusic = BattleMusic();
     for (auto& c : art.uiSounds)
         art.Add(c);
     for (auto& c : art.effectSounds)
         art.Add(c);
-    art.Add(art.lobbyMusic);
-    art.Add(art.battleMusic);
 }
 
 }  // namespace pk::game

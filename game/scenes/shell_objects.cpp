@@ -25,11 +25,14 @@ void BuildSoundManager(Engine& e) {
         source->volume = SoundManager::kMusicVolume;
         return source;
     };
-    AudioSource* lobby = music(art.lobbyMusic);
-    AudioSource* battle = music(art.battleMusic);
+    // Made when first played (SoundManager::lobbyMusic).
+    AudioSource* lobby = music(nullptr);
+    AudioSource* battle = music(nullptr);
     auto* sound = o->AddComponent<SoundManager>();
     sound->lobbyAudio = lobby;
     sound->inGameAudio = battle;
+    sound->lobbyMusic = MakeLobbyMusic;
+    sound->inGameMusic = MakeBattleMusic;
     sound->uiSFXClip = art.uiSounds;
     sound->effectSFXClip = art.effectSounds;
 }

@@ -45,13 +45,22 @@ void SoundManager::SetSFX(bool on) {
 }
 
 void SoundManager::PlayLobbyBGM() {
-    if (inGameAudio) inGameAudio->Stop();
-    if (lobbyAudio) lobbyAudio->Play();
+    SwitchMusic(inGameAudio.get(), inGameMusic, lobbyAudio.get(), lobbyMusic);
 }
 
 void SoundManager::PlayInGameBGM() {
-    if (lobbyAudio) lobbyAudio->Stop();
-    if (inGameAudio) inGameAudio->Play();
+    SwitchMusic(lobbyAudio.get(), lobbyMusic, inGameAudio.get(), inGameMusic);
+}
+
+void SoundManager::SwitchMusic(AudioSource* from, const std::function<AudioClipRef()>& fromMaker,
+                               AudioSource* to, const std::function<AudioClipRef()>& toMaker) {
+    if (from) {
+        from->Stop();
+        if (fromMaker) from->clip = nullptr;
+    }
+    if (!to) return;
+    if (!to->clip && toMaker) to->clip = toMaker();
+    to->Play();
 }
 
 void SoundManager::FadeOut(const Ref<AudioSource>& source) {

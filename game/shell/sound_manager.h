@@ -3,6 +3,7 @@
 // music and effects switches kept in the local preferences ("BGM", "SFX": 1 on, 0 off). It
 // lives for the whole run; a later copy destroys itself. Reach it through Instance, which is
 // empty until one exists (a battle opened straight from the command line has its own copy).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ class SoundManager : public Component {
     Ref<AudioSource> inGameAudio;
     std::vector<AudioClipRef> uiSFXClip;      // interface sounds, by index
     std::vector<AudioClipRef> effectSFXClip;  // 0 melee hit, 1 arrow shot, 2 magic cast
+    // Where a music source without a clip gets one when it is to play. The other piece is
+    // let go then, so a battle does not hold the lobby's music, nor the lobby the battle's.
+    std::function<AudioClipRef()> lobbyMusic, inGameMusic;
 
     bool onBGM = true;
     bool onSFX = true;  // interface and effect sounds
@@ -50,6 +54,10 @@ class SoundManager : public Component {
   private:
     void PlayOneShot(const std::vector<AudioClipRef>& clips, int index, const char* objectName);
     void FadeOut(const Ref<AudioSource>& source);
+    // Stops one music and lets its clip go if it can be made again; plays the other, making
+    // its clip first if need be.
+    void SwitchMusic(AudioSource* from, const std::function<AudioClipRef()>& fromMaker,
+                     AudioSource* to, const std::function<AudioClipRef()>& toMaker);
 };
 
 }  // namespace pk::game

@@ -20,8 +20,9 @@ std::vector<AudioClipRef> AllClips() {
     const GameArt& art = Art();
     std::vector<AudioClipRef> all = art.uiSounds;
     all.insert(all.end(), art.effectSounds.begin(), art.effectSounds.end());
-    all.push_back(art.lobbyMusic);
-    all.push_back(art.battleMusic);
+    static const AudioClipRef lobby = MakeLobbyMusic(), battle = MakeBattleMusic();
+    all.push_back(lobby);
+    all.push_back(battle);
     return all;
 }
 
@@ -72,8 +73,8 @@ TEST(Sounds, OneShotsAreShortAndStartAndEndQuietly) {
 }
 
 TEST(Sounds, MusicLoopsJoinWithoutAClickOrAGap) {
-    const GameArt& art = Art();
-    for (const AudioClipRef& m : {art.lobbyMusic, art.battleMusic}) {
+    AudioClipRef lobby = MakeLobbyMusic(), battle = MakeBattleMusic();
+    for (const AudioClipRef& m : {lobby, battle}) {
         EXPECT_GE(m->length(), 8.0f) << m->name;
         EXPECT_LE(m->length(), 16.5f) << m->name;
         const auto& s = m->samples;
@@ -83,7 +84,8 @@ TEST(Sounds, MusicLoopsJoinWithoutAClickOrAGap) {
         EXPECT_GT(Rms(s, 0, tenth), 0.03f) << m->name;
         EXPECT_GT(Rms(s, s.size() - tenth, tenth), 0.03f) << m->name;
     }
-    EXPECT_NE(art.lobbyMusic->samples, art.battleMusic->samples);
+    EXPECT_NE(lobby->samples, battle->samples);
+    EXPECT_EQ(MakeLobbyMusic()->samples, lobby->samples) << "made again, the same music";
 }
 
 }  // namespace

@@ -109,6 +109,29 @@ TEST(SoundManager, MusicSwitchesBetweenLobbyAndBattle) {
     EXPECT_TRUE(s.battle->isPlaying());
 }
 
+// Music made on demand: only the piece playing is held, and each is made when it is to play.
+TEST(SoundManager, MusicMadeWhenPlayedAndLetGoWhenTheOtherPlays) {
+    Sound s;
+    int lobbyMade = 0, battleMade = 0;
+    s.lobby->clip = s.battle->clip = nullptr;
+    s.sound->lobbyMusic = [&] { return ++lobbyMade, Clip(16); };
+    s.sound->inGameMusic = [&] { return ++battleMade, Clip(12); };
+    s.sound->PlayInGameBGM();
+    EXPECT_EQ(lobbyMade, 0);
+    ASSERT_TRUE(s.battle->clip);
+    EXPECT_FLOAT_EQ(s.battle->clip->length(), 12);
+    EXPECT_TRUE(s.battle->isPlaying());
+    s.sound->PlayLobbyBGM();
+    EXPECT_FALSE(s.battle->clip) << "the battle's music goes with the battle";
+    ASSERT_TRUE(s.lobby->clip);
+    EXPECT_TRUE(s.lobby->isPlaying());
+    s.sound->PlayLobbyBGM();
+    EXPECT_EQ(lobbyMade, 1) << "playing on keeps the piece";
+    s.sound->PlayInGameBGM();
+    EXPECT_FALSE(s.lobby->clip) << "a battle holds no lobby music";
+    EXPECT_EQ(battleMade, 2);
+}
+
 TEST(SoundManager, StopFadesBothInAThirdOfASecondThenRestoresTheVolume) {
     Sound s;
     s.sound->PlayInGameBGM();
