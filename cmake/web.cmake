@@ -88,7 +88,7 @@ function(pk_web_program target)
     -sENVIRONMENT=web
     -sFORCE_FILESYSTEM=1
     -lidbfs.js
-    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall','cwrap']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall','cwrap','ENV']"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs}
     "SHELL:--preload-file ${files}/fonts@/fonts"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content")

@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/screen.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -60,8 +61,7 @@ std::string DescribeUi(Engine& engine, const std::string& path, float pointsPerP
     GameObject* found = nullptr;
     if (!path.empty())
         for (Canvas* canvas : Canvas::ActiveCanvases(engine))
-            for (GameObject* child : canvas->gameObject()->children())
-                Visit(child, child->name, path, found);
+            Visit(canvas->gameObject(), canvas->gameObject()->name, path, found);
     if (found) {
         Rect r = found->GetComponent<RectTransform>()->screenRect();
         float k = pointsPerPixel;
@@ -69,6 +69,17 @@ std::string DescribeUi(Engine& engine, const std::string& path, float pointsPerP
         std::snprintf(rect, sizeof rect, "[%.1f, %.1f, %.1f, %.1f]", r.x * k,
                       (float(Screen::height()) - r.yMax()) * k, r.width * k, r.height * k);
         out += ", \"rect\": " + std::string(rect);
+        int shown = 0;
+        for (const GameObject* child : found->children())
+            if (child->activeSelf()) ++shown;
+        out += ", \"children\": " + std::to_string(shown);
+        // Faded by its canvas groups (a loading screen fading in or out).
+        float alpha = 1;
+        for (const GameObject* o = found; o; o = o->parent())
+            if (const auto* group = o->GetComponent<CanvasGroup>()) alpha *= group->alpha;
+        char faded[32];
+        std::snprintf(faded, sizeof faded, "%.2f", alpha);
+        out += ", \"alpha\": " + std::string(faded);
         if (const Text* t = FirstText(found)) out += ", \"text\": " + Quoted(t->text);
     }
     return out + "}";
