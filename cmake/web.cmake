@@ -74,6 +74,13 @@ function(pk_web_program target)
     COMMENT "Cutting the fonts down to the characters the game shows"
     VERBATIM)
   add_custom_target(${target}_fonts DEPENDS ${stamp})
+  # Where the game looks for them: the pixel font beside the program, NanumGothic where
+  # Debian's fonts-nanum puts it.
+  if(EXISTS ${PROJECT_SOURCE_DIR}/.fonts/node_modules/galmuri/dist/Galmuri11.ttf)
+    set(fonts_at /fonts)
+  else()
+    set(fonts_at /usr/share/fonts/truetype/nanum)
+  endif()
   add_dependencies(${target} ${target}_fonts)
   foreach(file index.html text-input.js)
     configure_file(${PROJECT_SOURCE_DIR}/web/${file} ${page}/${file} COPYONLY)
@@ -90,6 +97,6 @@ function(pk_web_program target)
     -lidbfs.js
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain','ccall','cwrap','ENV']"
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${funcs}
-    "SHELL:--preload-file ${files}/fonts@/fonts"
+    "SHELL:--preload-file ${files}/fonts@${fonts_at}"
     "SHELL:--preload-file ${PROJECT_SOURCE_DIR}/content@/content")
 endfunction()
