@@ -1,5 +1,6 @@
 #include "game/shell/sound_manager.h"
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
@@ -59,7 +60,9 @@ void SoundManager::SwitchMusic(AudioSource* from, const std::function<AudioClipR
         if (fromMaker) from->clip = nullptr;
     }
     if (!to) return;
-    if (!to->clip && toMaker) to->clip = toMaker();
+    // Made only where it can be heard: a run without a sound device (the simulator, a
+    // headless run) never spends on it.
+    if (!to->clip && toMaker && AudioMixer::current()) to->clip = toMaker();
     to->Play();
 }
 

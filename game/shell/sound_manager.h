@@ -26,8 +26,9 @@ class SoundManager : public Component {
     Ref<AudioSource> inGameAudio;
     std::vector<AudioClipRef> uiSFXClip;      // interface sounds, by index
     std::vector<AudioClipRef> effectSFXClip;  // 0 melee hit, 1 arrow shot, 2 magic cast
-    // Where a music source without a clip gets one when it is to play. The other piece is
-    // let go then, so a battle does not hold the lobby's music, nor the lobby the battle's.
+    // Where a music source without a clip gets one when it is to play with a sound device
+    // open. The other piece is let go then, so a battle does not hold the lobby's music, nor
+    // the lobby the battle's.
     std::function<AudioClipRef()> lobbyMusic, inGameMusic;
 
     bool onBGM = true;

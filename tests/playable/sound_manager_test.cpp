@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/audio/audio_mixer.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
 #include "game/shell/sound_manager.h"
@@ -116,6 +117,15 @@ TEST(SoundManager, MusicMadeWhenPlayedAndLetGoWhenTheOtherPlays) {
     s.lobby->clip = s.battle->clip = nullptr;
     s.sound->lobbyMusic = [&] { return ++lobbyMade, Clip(16); };
     s.sound->inGameMusic = [&] { return ++battleMade, Clip(12); };
+    s.sound->PlayInGameBGM();
+    EXPECT_EQ(battleMade, 0) << "nothing to hear it with: none made";
+    EXPECT_FALSE(s.battle->clip);
+    // A mixer installed as an open sound device installs it.
+    struct Installed {
+        AudioMixer mixer;
+        Installed() { AudioMixer::SetCurrent(&mixer); }
+        ~Installed() { AudioMixer::SetCurrent(nullptr); }
+    } device;
     s.sound->PlayInGameBGM();
     EXPECT_EQ(lobbyMade, 0);
     ASSERT_TRUE(s.battle->clip);
