@@ -32,14 +32,15 @@ class PageHandler(http.server.SimpleHTTPRequestHandler):
         self.send_error(404, "not found")
         return None
 
-    def translate_path(self, path):
+    def send_head(self):
         # The base class already drops "..", empty and drive parts; anything that still
         # resolves outside the folder (a link out of it, say) is refused.
-        full = os.path.realpath(super().translate_path(path))
+        full = os.path.realpath(self.translate_path(self.path))
         root = os.path.realpath(self.directory)
         if full != root and not full.startswith(root + os.sep):
-            return os.path.join(root, "\0refused")
-        return full
+            self.send_error(404, "not found")
+            return None
+        return super().send_head()
 
     def log_message(self, format, *args):
         pass
