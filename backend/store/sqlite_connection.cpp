@@ -26,20 +26,23 @@ class SqliteConnection : public SqlConnection {
                            "cannot open SQLite database " + path + ": " + message);
         }
         sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-        // WAL with synchronous=NORMAL: a commit has written its WAL frames to the operating
-        // system before it returns, so a killed process (SIGKILL, crash) loses no acknowledged
-        // write. Only a power loss or kernel crash can lose the last commits before a
-        // checkpoint; servers that must survive that run on PostgreSQL.
-        SetWalMode();
-        ExecScript("PRAGMA synchronous=NORMAL");
-        ExecScript("PRAGMA foreign_keys=ON");
+        // A file that opens but is no database fails here; the destructor will not run for a
+        // constructor that throws, so the handle is closed before the error leaves.
+        try {
+            // WAL with synchronous=NORMAL: a commit has written its WAL frames to the operating
+            // system before it returns, so a killed process (SIGKILL, crash) loses no
+            // acknowledged write. Only a power loss or kernel crash can lose the last commits
+            // before a checkpoint; servers that must survive that run on PostgreSQL.
+            SetWalMode();
+            ExecScript("PRAGMA synchronous=NORMAL");
+            ExecScript("PRAGMA foreign_keys=ON");
+        } catch (...) {
+            CloseAll();
+            throw;
+        }
     }
 
-    ~SqliteConnection() override {
-        for (auto& [sql, stmt] : statements_)
-            sqlite3_finalize(stmt);
-        sqlite3_close(db_);
-    }
+    ~SqliteConnection() override { CloseAll(); }
 
     SqlResult Exec(std::string_view sql, const std::vector<SqlParam>& params) override {
         sqlite3_stmt* stmt = Prepare(sql);
@@ -109,6 +112,14 @@ class SqliteConnection : public SqlConnection {
     bool Broken() const override { return false; }
 
   private:
+    void CloseAll() {
+        for (auto& [sql, stmt] : statements_)
+            sqlite3_finalize(stmt);
+        statements_.clear();
+        sqlite3_close(db_);
+        db_ = nullptr;
+    }
+
     sqlite3_stmt* Prepare(std::string_view sql) {
         std::string key(sql);
         auto it = statements_.find(key);
