@@ -146,7 +146,11 @@ int main(int argc, char** argv) {
     if (benchFrames > 0) headless = true;
     if (frames == 0 && (headless || !screenshot.empty())) frames = kDefaultHeadlessFrames;
 
+#ifndef __EMSCRIPTEN__
+    // In a browser the log goes to the console only: the data folder is copied into the
+    // page's storage at every save, where an ever longer log would slow each one.
     pk::log::SetFile(pk::DataPath("pixelkeep.log"));
+#endif
     // Each run draws its own boxes, waves and rewards; the seed in the log replays one.
     if (seedOption->count() == 0) seed = std::stoull(pk::SecureRandomHex(8), nullptr, 16);
     pk::log::Info(fmt::format("random seed {} (replay with --seed {})", seed, seed));
