@@ -1,7 +1,10 @@
 # The layers of the tree. Each rule names a folder and the folders its code may include and
 # its libraries may link, besides itself; anything not listed is refused. A wrong include
 # fails the build of the library that has it, a wrong link fails the configuration.
-# SDL stands for the SDL headers and libraries.
+# SDL stands for the SDL headers and libraries. The game (game/*) reaches the backend only
+# through backend/client and backend/api: the embedded backend (backend/embedded, with the
+# service, the store and their databases) is made by the programs (apps/shared) and handed in,
+# so the battle's code and tests link no database.
 set(pk_layer_rules
   "common:"
   "engine/core:common"
@@ -15,14 +18,17 @@ set(pk_layer_rules
   "backend/store:backend/api common"
   "backend/service:backend/api backend/store common"
   "backend/server:backend/api backend/service"
-  "backend/client:backend/api backend/service backend/store engine/core"
+  "backend/client:backend/api engine/core"
+  "backend/embedded:backend/api backend/client backend/service backend/store engine/core"
   "game/content:common engine/core engine/scene engine/ui engine/audio"
   "game/shell:common game/content engine/core engine/scene engine/ui engine/audio"
-  "game/data:common game/shell game/content backend/client backend/api backend/service engine/core engine/scene engine/ui engine/audio engine/platform"
+  "game/data:common game/shell game/content backend/client backend/api engine/core engine/scene engine/ui engine/audio engine/platform"
   "game/battle:common game/data game/shell game/content backend/api engine/core engine/physics engine/scene engine/ui engine/audio"
   "game/lobby:common game/data game/shell game/content backend/api engine/core engine/scene engine/ui engine/audio engine/platform"
   "game/login:common game/data game/shell game/content backend/client backend/api engine/core engine/scene engine/ui engine/audio engine/platform"
   "game/scenes:common game/battle game/lobby game/login game/data game/shell game/content backend/client backend/api engine/core engine/physics engine/scene engine/ui engine/audio engine/platform"
+  "game/autoplay:common game/battle game/data game/content engine/core engine/scene engine/ui"
+  "game/campaign:common game/autoplay game/scenes game/battle game/lobby game/data game/shell game/content backend/client backend/api engine/core engine/scene engine/ui"
 )
 # Only these libraries may link SDL itself: the drawing and the sound output.
 set(pk_sdl_libraries pk_engine_render pk_engine_audio_device)

@@ -18,7 +18,8 @@
 #include "engine/core/paths.h"
 #include "engine/render/app.h"
 
-#include "apps/sim/deploy_policy.h"
+#include "apps/shared/game_backend.h"
+#include "game/autoplay/deploy_policy.h"
 
 #include "backend/service/content.h"
 
@@ -182,6 +183,7 @@ int main(int argc, char** argv) {
     pk::Engine engine(config);
     launch.quit = [&app] { app.Quit(); };
     std::shared_ptr<const pk::game::LaunchProgress> up;
+    launch.backend = pk::app::GameBackend(launch.server);
     if (!OpenFirstScene(engine, gallery, launch, up)) return 1;
     // A battle or lobby opened straight away waits for its tables over frames of their own,
     // so the frames counted below (screenshots, timings) start with the scene itself. They

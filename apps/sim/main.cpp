@@ -12,15 +12,16 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "apps/sim/campaign.h"
-#include "apps/sim/deploy_policy.h"
-#include "backend/client/embedded_transport.h"
+#include "apps/shared/game_backend.h"
+#include "backend/embedded/embedded_transport.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas.h"
+#include "game/autoplay/deploy_policy.h"
 #include "game/battle/enemy_controller.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/in_game_controller.h"
+#include "game/campaign/campaign.h"
 #include "game/content/art.h"
 #include "game/data/data_controller.h"
 #include "game/data/data_json.h"
@@ -135,6 +136,7 @@ int RunCareer(const SimOptions& o) {
     c.maxBattles = o.battles;
     c.untilStage = o.untilStage;
     c.contentDir = o.contentDir;
+    c.makeBackend = pk::app::MakeCareerBackend;
     CampaignSummary summary = RunCampaign(c, [](const nlohmann::ordered_json& line) {
         std::printf("%s\n", line.dump().c_str());
         std::fflush(stdout);

@@ -37,11 +37,6 @@ std::unique_ptr<Client> Client::Http(const HttpOptions& options, MainThreadQueue
     return std::make_unique<Client>(MakeHttpTransport(options), queue, std::move(titleId));
 }
 
-std::unique_ptr<Client> Client::Embedded(const EmbeddedOptions& options, MainThreadQueue& queue) {
-    return std::make_unique<Client>(MakeEmbeddedTransport(options, queue), queue,
-                                    options.settings.titleId);
-}
-
 std::string Client::SessionToken() const {
     std::lock_guard lock(mutex_);
     return sessionToken_;

@@ -3,11 +3,9 @@
 // handlers runs, on the main thread, when the main loop drains the MainThreadQueue, unless
 // the call's owner (first argument, backend/client/call_owner.h) is gone by then.
 //
-//   // In-process over a SQLite file (the default), or Client::Http({"http://host:8470"}, queue).
-//   auto backend = pk::backend::Client::Embedded(
-//       {pk::backend::DefaultEmbeddedDatabasePath(), pk::backend::FindContentDir(),
-//        pk::backend::Settings::FromEnvironment()},
-//       queue);  // the engine's pk::MainThreadQueue
+//   // To a pixelkeep-server, or in-process over a SQLite file (MakeEmbeddedClient in
+//   // backend/embedded, which only the programs link).
+//   auto backend = pk::backend::Client::Http({"http://host:8470"}, queue);  // the engine's
 //   pk::backend::LoginWithCustomIdRequest login;
 //   login.customId = "1234";  // titleId left empty: the client's own is sent
 //   backend->LoginWithCustomId(
@@ -34,7 +32,6 @@
 #include "backend/api/error.h"
 #include "backend/api/types.h"
 #include "backend/client/call_owner.h"
-#include "backend/client/embedded_transport.h"
 #include "backend/client/http_transport.h"
 #include "backend/client/transport.h"
 #include "engine/core/main_thread_queue.h"
@@ -54,7 +51,6 @@ class Client {
 
     static std::unique_ptr<Client> Http(const HttpOptions& options, MainThreadQueue& queue,
                                         std::string titleId = "pixelkeep");
-    static std::unique_ptr<Client> Embedded(const EmbeddedOptions& options, MainThreadQueue& queue);
 
     // Logins: each creates the account when createAccount is set (the default).
     void LoginWithCustomId(Owner owner, LoginWithCustomIdRequest request,

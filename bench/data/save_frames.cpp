@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/shared/game_backend.h"
 #include "bench/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
         pk::game::LaunchOptions launch;
         launch.scene = pk::game::kLobbySceneName;
         launch.server = server;
+        launch.backend = pk::app::GameBackend(server);
         auto up = pk::game::RegisterGameScenes(engine, launch);
         pk::game::DataController& data = *pk::game::DataController::Instance;
         engine.scenes.LoadScene(pk::game::kLobbySceneName);

@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "apps/shared/game_backend.h"
+#include "backend/client/client.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/render/app.h"
@@ -58,6 +60,7 @@ bool OneRun(pk::App& app, const std::string& server, const std::string& account,
     pk::Engine engine(pk::EngineConfig{3, ""});
     pk::game::LaunchOptions launch;
     launch.server = server;
+    launch.backend = pk::app::GameBackend(server);
     launch.account = account;
     pk::game::RegisterGameScenes(engine, launch);
     engine.scenes.LoadScene(pk::game::kLoginSceneName);
@@ -111,7 +114,7 @@ int main(int argc, char** argv) {
     // The first run makes the account; a name is given to it so later runs go straight on.
     {
         pk::Engine engine(pk::EngineConfig{3, ""});
-        auto client = pk::game::MakeBackendClient(engine.mainThread, server);
+        auto client = pk::app::MakeGameBackend(engine.mainThread, server);
         bool done = false;
         pk::backend::CallOwner owner;
         pk::backend::LoginWithCustomIdRequest login;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/shared/game_backend.h"
 #include "bench/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     pk::Engine engine(pk::EngineConfig{3, ""});
     pk::game::LaunchOptions launch;
     launch.scene = pk::game::kLobbySceneName;
+    launch.backend = pk::app::GameBackend("");
     auto up = pk::game::RegisterGameScenes(engine, launch);
     OwnEveryUnit(*pk::game::DataController::Instance);
     engine.scenes.LoadScene(pk::game::kLobbySceneName);

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "apps/shared/game_backend.h"
 #include "bench/frame_stats.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv) {
     pk::Engine engine(pk::EngineConfig{5, ""});
     pk::game::LaunchOptions launch;
     launch.scene = "InGame";
+    launch.backend = pk::app::GameBackend("");
     pk::game::RegisterGameScenes(engine, launch);
     if (!engine.scenes.LoadScene("InGame")) {
         fmt::print(stderr, "bench: the battle scene cannot be built\n");

@@ -5,15 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "backend/client/embedded_transport.h"
-#include "backend/client/http_transport.h"
-#include "backend/service/settings.h"
+#include "backend/client/client.h"
 #include "common/secure_random.h"
 #include "engine/core/engine.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
-#include "engine/platform/persistent_storage.h"
 #include "game/data/data_json.h"
 #include "game/data/desktop_store.h"
 #include "game/data/gold_limit.h"
@@ -33,37 +30,10 @@ constexpr const char* kStageProgressName = "StageProgress";
 constexpr const char* kGoldName = "Gold";
 constexpr const char* kCrystalCode = "GD";
 
-backend::Settings EmbeddedSettings() {
-    backend::Settings settings;
-    try {
-        settings = backend::Settings::FromEnvironment();
-    } catch (const std::exception& e) {
-        log::Error(std::string("backend settings: ") + e.what() + "; using the defaults");
-    }
-    // The desktop test store's receipts are this backend's to accept.
-    TrustTestStoreKey(settings, TestStoreKeyFromEnvironment());
-    return settings;
-}
-
 }  // namespace
 
-std::unique_ptr<backend::Client> MakeBackendClient(MainThreadQueue& queue,
-                                                   const std::string& serverUrl) {
-    if (!serverUrl.empty()) {
-        backend::HttpOptions options;
-        options.url = serverUrl;
-        return backend::Client::Http(options, queue);
-    }
-    backend::EmbeddedOptions options{backend::DefaultEmbeddedDatabasePath(),
-                                     backend::FindContentDir(), EmbeddedSettings()};
-#ifdef __EMSCRIPTEN__
-    // A browser keeps the data folder only once it is copied to its persistent storage: an
-    // answer is the game's only after that.
-    static std::unique_ptr<platform::PersistentStorage> storage = platform::MakeDataFolderStorage();
-    options.keep = [](std::function<void(bool)> kept) { storage->Flush(std::move(kept)); };
-#endif
-    return backend::Client::Embedded(options, queue);
-}
+DataController::DataController() = default;
+DataController::~DataController() = default;
 
 void DataController::Awake() {
     if (!Instance) {

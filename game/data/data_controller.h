@@ -4,12 +4,12 @@
 // survives every scene change; a later copy destroys itself. Other components read and write
 // its public fields directly through Instance. Thread: main only.
 //
-// The backend: `backend` is the run's one client, made with the controller (MakeBackendClient:
-// the embedded backend over the SQLite file in the data folder, or a pixelkeep-server when a
-// URL is given). Every other part of the game reaches the backend through it. A test signs in
-// directly:
+// The backend: `backend` is the run's one client (backend/client/client.h), made by the
+// program and handed over with the controller (a pixelkeep-server's, or the embedded backend's
+// over the SQLite file in the data folder). Every other part of the game reaches the backend
+// through it. A test signs in directly:
 //
-//   data->backend = pk::backend::Client::Embedded({dbPath, pk::backend::FindContentDir(), {}},
+//   data->backend = pk::backend::MakeEmbeddedClient({dbPath, pk::backend::FindContentDir(), {}},
 //                                                 engine.mainThread);
 //   data->backend->LoginWithCustomId(*data, {.., customId}, [data](const LoginAnswer& a) {
 //       data->SetSignedIn(a); }, ...);  // the data controller owns the call
@@ -21,7 +21,6 @@
 #include <string>
 #include <vector>
 
-#include "backend/client/client.h"
 #include "engine/core/assets.h"
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -31,9 +30,12 @@
 #include "game/data/lobby_entry_reads.h"
 #include "game/data/pending_payments.h"
 
-namespace pk {
-class MainThreadQueue;
-}
+namespace pk::backend {
+class Client;
+struct Error;
+struct GetInventoryAnswer;
+struct LoginAnswer;
+}  // namespace pk::backend
 
 namespace pk::game {
 
@@ -45,13 +47,11 @@ class IAPManager;
 constexpr int kNewPlayerUnits[] = {1, 3, 4, 6};
 constexpr int kNewPlayerSlots[] = {0, 1, 3, 4};
 
-// The client of this run: over HTTP to serverUrl, or (empty) the embedded backend over
-// backend.sqlite in the data folder, seeded from the content the backend finds itself.
-std::unique_ptr<backend::Client> MakeBackendClient(MainThreadQueue& queue,
-                                                   const std::string& serverUrl);
-
 class DataController : public Component {
   public:
+    DataController();
+    ~DataController() override;  // where the client is whole
+
     // The one data controller; empty until the first is made.
     static Ref<DataController> Instance;
 

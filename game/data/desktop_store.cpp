@@ -5,7 +5,6 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "backend/service/settings.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/platform/receipt_signing.h"
@@ -55,15 +54,6 @@ std::shared_ptr<platform::TestStore> MakeDesktopStore(const std::string& keyPem,
         ask->Ask(product, std::move(answer));
     };
     return store;
-}
-
-void TrustTestStoreKey(backend::Settings& settings, const std::string& keyPem) {
-    if (keyPem.empty() || !settings.storePublicKey.empty()) return;
-    try {
-        settings.storePublicKey = platform::PublicKeyOf(keyPem);
-    } catch (const std::runtime_error& e) {
-        log::Error(std::string("test store key: ") + e.what());
-    }
 }
 
 }  // namespace pk::game

@@ -10,10 +10,6 @@
 #include "engine/core/template.h"
 #include "engine/platform/test_store.h"
 
-namespace pk::backend {
-struct Settings;
-}
-
 namespace pk::game {
 
 constexpr const char* kTestStoreKeyVariable = "PIXELKEEP_TEST_STORE_KEY_FILE";
@@ -29,9 +25,5 @@ std::vector<platform::TestStoreProduct> DesktopStoreProducts();
 std::shared_ptr<platform::TestStore> MakeDesktopStore(const std::string& keyPem,
                                                       const std::string& pendingPath,
                                                       Template dialog);
-
-// Lets the embedded backend check the test store's receipts: when it has no store key of its
-// own, it trusts the test key's public half. An unreadable key is logged and changes nothing.
-void TrustTestStoreKey(backend::Settings& settings, const std::string& keyPem);
 
 }  // namespace pk::game

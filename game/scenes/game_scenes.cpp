@@ -23,7 +23,7 @@ std::shared_ptr<const LaunchProgress> RegisterGameScenes(Engine& engine,
     std::shared_ptr<LaunchProgress> launch = std::make_shared<LaunchProgress>();
     bool openedFirst = options.scene == kInGameSceneName || options.scene == kLobbySceneName;
     if (openedFirst && !DataController::Instance) {
-        DataController* data = MakeDataControllerObject(engine, options.server);
+        DataController* data = MakeDataControllerObject(engine, options.backend);
         launch = StartLaunchData(*data, options);
         // The lobby's unit menu reads the formation from the slot preferences; a device that
         // has none yet gets the launch formation.

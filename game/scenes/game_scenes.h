@@ -7,9 +7,17 @@
 
 namespace pk {
 class Engine;
+class MainThreadQueue;
+}  // namespace pk
+namespace pk::backend {
+class Client;
 }
 
 namespace pk::game {
+
+// Makes the run's backend client on the engine's queue; the programs know how (the game's own
+// code never builds a backend).
+using BackendMaker = std::function<std::unique_ptr<backend::Client>(MainThreadQueue&)>;
 
 // What the command line asks of a run that goes straight into a scene.
 struct LaunchOptions {
@@ -17,6 +25,7 @@ struct LaunchOptions {
     int stage = 0;               // battle stage index for "InGame"
     std::string formation;       // "unit:tier:level,..."; empty: the new player's formation
     std::string server;          // backend URL; empty: the embedded backend
+    BackendMaker backend;        // the run's client (for server); empty: none
     std::string contentDir;      // folder with title-data.json and catalog.json
     std::string platform;        // "desktop" (empty), "android" or "ios"
     std::string account;         // the development account identifier; empty: the environment's

@@ -217,7 +217,7 @@ LoginSceneParts BuildLoginScene(Engine& e, const LaunchOptions& options,
     RegisterLoadingUi();
     // Objects of a builder wake when it finishes, so a new controller is not Instance yet.
     DataController* data = DataController::Instance ? DataController::Instance.get()
-                                                    : MakeDataControllerObject(e, options.server);
+                                                    : MakeDataControllerObject(e, options.backend);
     BuildSoundManager(e);
     e.CreateObject("EventSystem")->AddComponent<EventSystem>();
     BuildWorld(e);

@@ -94,7 +94,7 @@ class LaunchReader : public Component {
 
 }  // namespace
 
-DataController* MakeDataControllerObject(Engine& engine, const std::string& serverUrl) {
+DataController* MakeDataControllerObject(Engine& engine, const BackendMaker& makeBackend) {
     GameObject* o = engine.CreateObject("DataController");
     auto* floating = o->AddComponent<FloatingText>();
     floating->textTemplate = MakeFloatingTextTemplate();
@@ -115,7 +115,7 @@ DataController* MakeDataControllerObject(Engine& engine, const std::string& serv
     // Made inside a scene builder, the new controller wakes only when the builder ends; a kept
     // one from earlier makes this copy go, so it needs no client.
     if (!DataController::Instance || DataController::Instance.get() == data)
-        data->backend = MakeBackendClient(engine.mainThread, serverUrl);
+        if (makeBackend) data->backend = makeBackend(engine.mainThread);
     return data;
 }
 

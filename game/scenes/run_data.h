@@ -16,9 +16,9 @@ namespace pk::game {
 class DataController;
 
 // Makes the data controller's object (kept across scenes) with its floating messages, unit
-// templates, portraits, maxStage and the run's backend client (serverUrl: a pixelkeep-server;
-// empty: the embedded backend). Tables and player data are left empty.
-DataController* MakeDataControllerObject(Engine& engine, const std::string& serverUrl);
+// templates, portraits, maxStage and the run's backend client from makeBackend (empty: none).
+// Tables and player data are left empty.
+DataController* MakeDataControllerObject(Engine& engine, const BackendMaker& makeBackend);
 
 // Starts filling a data controller for a battle or a lobby without login: the new player's
 // units (or the formation of the options), the stage and the balance tables. From the

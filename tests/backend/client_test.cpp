@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "backend/client/client.h"
+#include "backend/embedded/embedded_transport.h"
 #include "backend/store/random_id.h"
 #include "tests/backend/backend_fixture.h"
 
@@ -114,7 +115,7 @@ TEST(EmbeddedClient, RunsTheBackendInProcessOverASqliteFile) {
     MainThreadQueue queue;
     std::string accountId;
     {
-        auto client = Client::Embedded(options, queue);
+        auto client = MakeEmbeddedClient(options, queue);
         PlayerSession(queue, *client, "1234", true);
         auto login = AwaitLogin(queue, *client, "1234");
         ASSERT_TRUE(login.answer);
@@ -135,7 +136,7 @@ TEST(EmbeddedClient, RunsTheBackendInProcessOverASqliteFile) {
     }
     // The file keeps everything for the next run.
     {
-        auto client = Client::Embedded(options, queue);
+        auto client = MakeEmbeddedClient(options, queue);
         auto login = AwaitLogin(queue, *client, "1234");
         ASSERT_TRUE(login.answer);
         EXPECT_EQ(login.answer->accountId, accountId);
@@ -157,7 +158,7 @@ TEST(EmbeddedClient, ARequestIdChargesOnceAndSurvivesTheNextRun) {
     MainThreadQueue queue;
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        auto client = Client::Embedded(options, queue);
+        auto client = MakeEmbeddedClient(options, queue);
         ASSERT_TRUE(AwaitLogin(queue, *client, "buyer").answer);
         for (int retry = 0; retry < 2; ++retry) {
             auto paid = Await(queue, *client, &Client::SubtractCurrency, purchase);
@@ -166,7 +167,7 @@ TEST(EmbeddedClient, ARequestIdChargesOnceAndSurvivesTheNextRun) {
         }
     }
     {
-        auto client = Client::Embedded(options, queue);
+        auto client = MakeEmbeddedClient(options, queue);
         ASSERT_TRUE(AwaitLogin(queue, *client, "buyer").answer);
         auto inventory = Await(queue, *client, &Client::GetInventory, GetInventoryRequest{});
         ASSERT_TRUE(inventory.answer);
@@ -185,7 +186,7 @@ TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
     fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
     MainThreadQueue queue;
     auto client =
-        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+        MakeEmbeddedClient({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     bool called = false;
     CallOwner calls;
     LoginWithCustomIdRequest request;
@@ -213,7 +214,7 @@ TEST(EmbeddedClient, AnAnswerRunsOnlyWhileItsOwnerLives) {
     fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
     MainThreadQueue queue;
     auto client =
-        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+        MakeEmbeddedClient({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     ASSERT_TRUE(AwaitLogin(queue, *client, "owned").answer);
     // Every way an owner can go between the answer's arrival and the drain that would run it.
     CallOwner ended, live;
@@ -247,7 +248,7 @@ TEST(EmbeddedClient, WaitForAnswersHoldsUntilEveryCallIsAnswered) {
     fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
     MainThreadQueue queue;
     auto client =
-        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+        MakeEmbeddedClient({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     EXPECT_TRUE(client->WaitForAnswers(0ms)) << "nothing asked, nothing to wait for";
     int answers = 0;
     CallOwner calls;
@@ -277,7 +278,7 @@ TEST(EmbeddedClient, DestroyedWithCallsStillQueuedEachGetsOneHandler) {
     fs::path dir = fs::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
     MainThreadQueue queue;
     auto client =
-        Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+        MakeEmbeddedClient({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     auto login = AwaitLogin(queue, *client, "leaving");
     ASSERT_TRUE(login.answer);
     constexpr int kCalls = 200;
@@ -305,7 +306,8 @@ TEST(EmbeddedClient, DestroyedWithCallsStillQueuedEachGetsOneHandler) {
         EXPECT_EQ(handled[i], 1) << "call " << i;
     EXPECT_GT(failed, 0) << "calls not yet started fail";
     // What was answered is stored: a new client sees the last acknowledged write or a later one.
-    auto again = Client::Embedded({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+    auto again =
+        MakeEmbeddedClient({(dir / "b.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     auto relogin = AwaitLogin(queue, *again, "leaving");
     ASSERT_TRUE(relogin.answer);
     auto objects =
@@ -324,7 +326,7 @@ TEST(EmbeddedClient, AnUnusableDatabaseFailsEveryCallWithAReason) {
     auto dir = std::filesystem::temp_directory_path() / ("pk-embedded-" + RandomHex(6));
     std::filesystem::create_directories(dir / "backend.sqlite");
     auto client =
-        Client::Embedded({(dir / "backend.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
+        MakeEmbeddedClient({(dir / "backend.sqlite").string(), PK_FIXTURE_DIR, Settings{}}, queue);
     auto login = AwaitLogin(queue, *client, "x");
     ASSERT_TRUE(login.error);
     EXPECT_EQ(login.error->code, ErrorCode::LocalDataUnavailable);
@@ -357,7 +359,7 @@ TEST(EmbeddedClient, OnTheMainThreadTheBackendRunsFromTheFrameLoopWithinItsBudge
             backendThreads.insert(std::this_thread::get_id());
             return int64_t(std::time(nullptr));
         };
-        auto client = Client::Embedded(options, queue);
+        auto client = MakeEmbeddedClient(options, queue);
         std::optional<LoginAnswer> me;
         CallOwner calls;
         LoginWithCustomIdRequest login;
@@ -405,7 +407,7 @@ TEST(EmbeddedClient, AnAnswerWaitsUntilTheDataFolderKeepsIt) {
             askedOn.insert(std::this_thread::get_id());
             keeping.push_back(std::move(kept));
         };
-        auto client = Client::Embedded(options, queue);
+        auto client = MakeEmbeddedClient(options, queue);
         // Keeps every copy asked for so far, as the storage would when its copy ends.
         auto keepAll = [&](bool ok) {
             auto now = std::move(keeping);

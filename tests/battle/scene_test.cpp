@@ -2,6 +2,7 @@
 // launch data of a battle opened without login, and a short battle.
 #include <gtest/gtest.h>
 
+#include "apps/shared/game_backend.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/scene/camera.h"
@@ -31,6 +32,7 @@ struct SceneRun {
     explicit SceneRun(LaunchOptions launch = {}, uint64_t seed = 3) : engine({seed, ""}) {
         log::SetStderr(false);
         launch.scene = "InGame";
+        launch.backend = app::GameBackend("");
         auto up = RegisterGameScenes(engine, launch);
         EXPECT_TRUE(engine.scenes.LoadScene("InGame"));
         EXPECT_TRUE(pk::test::StepUntilLaunched(engine, *up)) << up->error;

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "apps/shared/game_backend.h"
 #include "backend/store/postgres_connection.h"
 #include "common/secure_random.h"
 #include "engine/core/engine.h"
@@ -84,6 +85,7 @@ class GameRun {
         engine_ = std::make_unique<Engine>(config);
         LaunchOptions launch;
         launch.server = server;
+        launch.backend = app::GameBackend(server);
         RegisterGameScenes(*engine_, launch);
         loaded_ = engine_->scenes.LoadScene(kLoginSceneName);
         Frames(2);

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "apps/shared/game_backend.h"
 #include "engine/ui/button.h"
 #include "game/data/save_on_quit.h"
 #include "game/scenes/game_scenes.h"
@@ -37,6 +38,7 @@ class ComeBackTest : public ::testing::TestWithParam<std::string> {
         engine_ = std::make_unique<Engine>();
         LaunchOptions launch;
         launch.server = server_ ? server_->url() : "";
+        launch.backend = app::GameBackend(launch.server);
         launch.account = "come-back-player";
         RegisterGameScenes(*engine_, launch);
         engine_->scenes.LoadScene(kLoginSceneName);
@@ -65,7 +67,7 @@ class ComeBackTest : public ::testing::TestWithParam<std::string> {
     // The name a new account is asked for, given beforehand.
     void NameTheAccount() {
         Engine engine;
-        auto client = MakeBackendClient(engine.mainThread, server_ ? server_->url() : "");
+        auto client = app::MakeGameBackend(engine.mainThread, server_ ? server_->url() : "");
         bool done = false;
         backend::CallOwner owner;
         backend::LoginWithCustomIdRequest login;

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "backend/client/embedded_transport.h"
+#include "backend/embedded/embedded_transport.h"
 #include "backend/service/service.h"
 #include "backend/store/sqlite_connection.h"
 #include "backend/store/store.h"
@@ -88,8 +88,8 @@ std::unique_ptr<backend::Client> DataTest::MakeClient(const std::string& url) {
         options.timeoutSeconds = 20;
         return backend::Client::Http(options, engine_->mainThread);
     }
-    return backend::Client::Embedded({databasePath(), backend::FindContentDir(), {}},
-                                     engine_->mainThread);
+    return backend::MakeEmbeddedClient({databasePath(), backend::FindContentDir(), {}},
+                                       engine_->mainThread);
 }
 
 bool DataTest::StepUntil(const std::function<bool()>& done, std::chrono::milliseconds wall) {

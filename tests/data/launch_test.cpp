@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include "apps/shared/game_backend.h"
 #include "game/battle/in_game_controller.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/ingame_scene.h"
@@ -38,6 +39,7 @@ TEST(Launch, TheBattleWaitsForItsTablesOrGivesUpAndDropsLateAnswers) {
         LaunchOptions launch;
         launch.scene = kInGameSceneName;
         launch.server = server.url();
+        launch.backend = app::GameBackend(launch.server);
         launch.launchWait = c.held ? 300ms : 20s;
         auto up = RegisterGameScenes(engine, launch);
         ASSERT_TRUE(engine.scenes.LoadScene(kInGameSceneName));

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "backend/client/embedded_transport.h"
+#include "backend/embedded/embedded_transport.h"
 #include "backend/service/settings.h"
 #include "backend/store/postgres_connection.h"
 #include "backend/store/sqlite_connection.h"
@@ -71,7 +71,7 @@ std::unique_ptr<backend::Client> TestBackend::MakeClient(MainThreadQueue& queue)
     backend::Settings settings;
     settings.storePublicKey = StoreKeys().publicKeyBase64;
     settings.startingBalances = {{"GD", kStartingCrystals}};
-    return backend::Client::Embedded(
+    return backend::MakeEmbeddedClient(
         {folder_ + "/backend.sqlite", backend::FindContentDir(), settings}, queue);
 }
 
@@ -132,8 +132,7 @@ EconomyRun::EconomyRun(TestBackend& backend, const std::string& customId, Reward
     engine_ = std::make_unique<Engine>(EngineConfig{11, ""});
     LaunchOptions launch;
     launch.scene = "InGame";
-    // The client made here is replaced at once: no call ever goes to this address.
-    DataController* data = MakeDataControllerObject(*engine_, "http://127.0.0.1:9");
+    DataController* data = MakeDataControllerObject(*engine_, {});
     data->backend = backend.MakeClient(engine_->mainThread);
     // The balance tables come from the backend under test.
     auto tables = StartLaunchData(*data, launch);

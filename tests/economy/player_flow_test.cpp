@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "apps/shared/game_backend.h"
 #include "engine/ui/button.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text.h"
@@ -31,7 +32,7 @@ class GameRun {
         EngineConfig config;
         config.prefsPath = data.Path("prefs.json");
         engine = std::make_unique<Engine>(config);
-        RegisterGameScenes(*engine, LaunchOptions{});
+        RegisterGameScenes(*engine, LaunchOptions{.backend = app::GameBackend("")});
         EXPECT_TRUE(engine->scenes.LoadScene(kLoginSceneName));
         Frames(2);
     }

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "apps/shared/game_backend.h"
 #include "engine/ui/canvas.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/lobby_scene.h"
@@ -43,6 +44,7 @@ LobbyScreen::LobbyScreen(int width, int height)
     LaunchOptions launch;
     launch.scene = kLobbySceneName;
     launch.fps = true;  // a development aid a tester may have on: it must cover nothing
+    launch.backend = app::GameBackend("");
     auto up = RegisterGameScenes(engine_, launch);
     loaded_ = engine_.scenes.LoadScene(kLobbySceneName) &&
               pk::test::StepUntilLaunched(engine_, *up, [this] { app_.Frame(engine_, 0); });

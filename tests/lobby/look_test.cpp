@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "apps/sim/deploy_policy.h"
 #include "engine/core/input.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "game/autoplay/deploy_policy.h"
 #include "game/battle/battle_time_controls.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/random_box_ui.h"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+#include "apps/shared/game_backend.h"
 #include "engine/core/engine.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/finger_driver.h"
@@ -30,7 +31,7 @@ class GameStart {
         EngineConfig config;
         config.prefsPath = data.Path("prefs.json");
         engine = std::make_unique<Engine>(config);
-        RegisterGameScenes(*engine, LaunchOptions{});
+        RegisterGameScenes(*engine, LaunchOptions{.backend = app::GameBackend("")});
         if (!engine->scenes.IsRegistered("Lobby"))
             engine->scenes.Register("Lobby", [](Engine& e) {
                 CreateUIObject(e, FloatingText::kParentName, CreateCanvas(e, "Canvas"));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "apps/shared/game_backend.h"
 #include "engine/core/game_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -41,7 +42,7 @@ LoginRun::LoginRun(const TempFolder& data, platform::Platform platform,
     config.prefsPath = data.Path("prefs.json");
     engine_ = std::make_unique<Engine>(config);
     engine_->scenes.Register(kLoginSceneName, [this](Engine& e) {
-        parts_ = BuildLoginScene(e, LaunchOptions{}, services_);
+        parts_ = BuildLoginScene(e, LaunchOptions{.backend = app::GameBackend("")}, services_);
     });
     engine_->scenes.Register("Lobby", [](Engine& e) {
         GameObject* canvas = CreateCanvas(e, "Canvas");

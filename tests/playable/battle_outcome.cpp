@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "apps/sim/deploy_policy.h"
+#include "apps/shared/game_backend.h"
 #include "engine/core/engine.h"
 #include "engine/render/app.h"
 #include "engine/ui/canvas.h"
+#include "game/autoplay/deploy_policy.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/in_game_controller.h"
 #include "game/battle/light_control.h"
@@ -27,6 +28,7 @@ int StageCount() {
     Engine engine;
     LaunchOptions launch;
     launch.scene = "InGame";
+    launch.backend = app::GameBackend("");
     auto up = RegisterGameScenes(engine, launch);
     engine.scenes.LoadScene("InGame");
     EXPECT_TRUE(pk::test::StepUntilLaunched(engine, *up)) << up->error;
@@ -52,6 +54,7 @@ BattleOutcome PlayBattle(int stage, uint64_t seed, BattleRun run, float seconds,
     LaunchOptions launch;
     launch.scene = "InGame";
     launch.stage = stage;
+    launch.backend = app::GameBackend("");
     auto up = RegisterGameScenes(engine, launch);
     engine.scenes.LoadScene("InGame");
     EXPECT_TRUE(pk::test::StepUntilLaunched(engine, *up)) << up->error;

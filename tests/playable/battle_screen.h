@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "apps/shared/game_backend.h"
 #include "engine/core/engine.h"
 #include "engine/render/app.h"
 #include "engine/scene/camera.h"
@@ -47,6 +48,7 @@ class Battle {
         LaunchOptions launch;
         launch.scene = "InGame";
         launch.stage = stage;
+        launch.backend = app::GameBackend("");
         auto up = RegisterGameScenes(engine_, launch);
         loaded_ = engine_.scenes.LoadScene("InGame") &&
                   pk::test::StepUntilLaunched(engine_, *up, [this] { app_.Frame(engine_, 0); });

@@ -7,10 +7,11 @@
 #include <set>
 #include <vector>
 
-#include "apps/sim/campaign.h"
-#include "apps/sim/progression_policy.h"
-#include "backend/client/embedded_transport.h"
+#include "apps/shared/game_backend.h"
+#include "backend/embedded/embedded_transport.h"
 #include "engine/core/engine.h"
+#include "game/campaign/campaign.h"
+#include "game/campaign/progression_policy.h"
 #include "game/data/data_controller.h"
 #include "game/data/data_json.h"
 
@@ -29,6 +30,7 @@ ShortCareer Play(int battles, uint64_t seed) {
     CampaignOptions o;
     o.seed = seed;
     o.maxBattles = battles;
+    o.makeBackend = app::MakeCareerBackend;
     c.summary = RunCampaign(o, [&](const Json& line) { c.lines.push_back(line); });
     return c;
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "backend/client/client.h"
 #include "backend/client/transport.h"
 #include "backend/service/service.h"
 #include "backend/service/settings.h"
@@ -42,6 +43,9 @@ struct EmbeddedOptions {
 // fails with LocalDataUnavailable, its path and the reason; the file is left as it is.
 std::unique_ptr<Transport> MakeEmbeddedTransport(const EmbeddedOptions& options,
                                                  MainThreadQueue& frames);
+
+// A client of the service in this process (the transport above).
+std::unique_ptr<Client> MakeEmbeddedClient(const EmbeddedOptions& options, MainThreadQueue& queue);
 
 // $XDG_DATA_HOME/pixelkeep/backend.sqlite (else ~/.local/share/pixelkeep/...; the engine's
 // data folder).

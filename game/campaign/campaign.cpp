@@ -1,4 +1,4 @@
-#include "apps/sim/campaign.h"
+#include "game/campaign/campaign.h"
 
 #include <unistd.h>
 
@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <memory>
 
-#include "apps/sim/deploy_policy.h"
-#include "apps/sim/progression_policy.h"
 #include "backend/client/client.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
+#include "game/autoplay/deploy_policy.h"
 #include "game/battle/game_over_panel.h"
 #include "game/battle/in_game_controller.h"
+#include "game/campaign/progression_policy.h"
 #include "game/content/art.h"
 #include "game/data/data_controller.h"
 #include "game/data/random_box_ui.h"
@@ -78,18 +78,19 @@ class Career {
         engine_ = std::make_unique<Engine>(EngineConfig{options_.seed, ""});
         engine_->drawn = false;  // a career is never shown
         Art();
-        data_ = MakeDataControllerObject(*engine_, "");
+        data_ = MakeDataControllerObject(*engine_, {});
         if (!data_ || DataController::Instance.get() != data_) {
             error = "another data controller is already running";
             return false;
         }
-        backend::EmbeddedOptions embedded;
-        embedded.databasePath = (dir_ / "career.sqlite").string();
-        embedded.contentDir =
-            options_.contentDir.empty() ? backend::FindContentDir() : options_.contentDir;
+        if (!options_.makeBackend) {
+            error = "no backend for the career";
+            return false;
+        }
         auto clock = clock_;
-        embedded.clock = [clock] { return kCareerStart + clock->load(); };
-        data_->backend = backend::Client::Embedded(embedded, engine_->mainThread);
+        data_->backend = options_.makeBackend(
+            (dir_ / "career.sqlite").string(), options_.contentDir,
+            [clock] { return kCareerStart + clock->load(); }, engine_->mainThread);
         RegisterGameScenes(*engine_, LaunchOptions{});
         BuildSoundManager(*engine_);
         RegisterLoadingUi();

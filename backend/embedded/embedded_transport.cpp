@@ -1,4 +1,4 @@
-#include "backend/client/embedded_transport.h"
+#include "backend/embedded/embedded_transport.h"
 
 #include <filesystem>
 #include <map>
@@ -154,6 +154,11 @@ std::string DefaultEmbeddedDatabasePath() {
 
 std::string FindContentDir() {
     return FindContent().folder;
+}
+
+std::unique_ptr<Client> MakeEmbeddedClient(const EmbeddedOptions& options, MainThreadQueue& queue) {
+    return std::make_unique<Client>(MakeEmbeddedTransport(options, queue), queue,
+                                    options.settings.titleId);
 }
 
 }  // namespace pk::backend

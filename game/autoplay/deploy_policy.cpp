@@ -1,4 +1,4 @@
-#include "apps/sim/deploy_policy.h"
+#include "game/autoplay/deploy_policy.h"
 
 #include <cmath>
 #include <vector>

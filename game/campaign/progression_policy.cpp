@@ -1,4 +1,4 @@
-#include "apps/sim/progression_policy.h"
+#include "game/campaign/progression_policy.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,12 +8,27 @@
 // the career's play clock, so its pacing of battle rewards sees the game as played at 1×.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+namespace pk {
+class MainThreadQueue;
+}
+namespace pk::backend {
+class Client;
+}
+
 namespace pk::game {
+
+// Makes a career's backend: an embedded one over the SQLite file databasePath, seeded from
+// contentDir (empty: the content the backend finds itself), whose time rules read `clock`
+// (Unix seconds). The program makes it (apps/shared): the game's code builds no backend.
+using CareerBackendMaker = std::function<std::unique_ptr<backend::Client>(
+    const std::string& databasePath, const std::string& contentDir, std::function<int64_t()> clock,
+    MainThreadQueue& queue)>;
 
 struct CampaignOptions {
     uint64_t seed = 1;
@@ -21,6 +36,7 @@ struct CampaignOptions {
     // Stop once this stage is first cleared; -1: the last stage.
     int untilStage = -1;
     std::string contentDir;  // seeds the career's backend; empty: the backend finds its own
+    CareerBackendMaker makeBackend;
 };
 
 struct StageClear {
