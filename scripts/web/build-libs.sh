@@ -33,7 +33,7 @@ cxxflags="-O2 -fexceptions"
 
 source_version() {
     local version
-    version=$(apt-cache showsrc "$1" 2>/dev/null | awk '/^Version:/ {print $2}' | sort -V | tail -n 1)
+    version=$( (apt-cache showsrc "$1" 2>/dev/null || true) | awk '/^Version:/ {print $2}' | sort -V | tail -n 1)
     if [[ -z "$version" ]]; then
         echo "web libs: apt knows no source package $1 (are deb-src entries set up? scripts/web/deb-src.sh)" >&2
         return 1
