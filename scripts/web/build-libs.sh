@@ -205,11 +205,18 @@ lib() {
     local work=$cache/work/$key
     rm -rf "$dest" "$work"
     mkdir -p "$work"
-    if ! (cd "$work" && apt-get source -qq --only-source "$source=$version" >download.log 2>&1); then
-        cat "$work/download.log" >&2
-        echo "web libs: apt-get source $source=$version failed" >&2
-        return 1
-    fi
+    # A mirror that drops a download now and then is no reason to fail the build.
+    local attempt
+    for attempt in 1 2 3; do
+        rm -rf "${work:?}"/*
+        (cd "$work" && apt-get source -qq --only-source "$source=$version" >download.log 2>&1) && break
+        if [[ $attempt -eq 3 ]]; then
+            cat "$work/download.log" >&2
+            echo "web libs: apt-get source $source=$version failed" >&2
+            return 1
+        fi
+        sleep $((attempt * 5))
+    done
     local tree
     tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)
     local log=$cache/work/$key.log
