@@ -136,6 +136,10 @@ int main(int argc, char** argv) {
     cli.add_option("--autoplay", autoplay,
                    "the simulator's player plays the battle: default, or stress (a packed crowd)")
         ->check(CLI::IsMember({"default", "stress"}));
+    int stressUnits = 40;
+    cli.add_option("--stress-units", stressUnits, "with --autoplay stress: units on each side")
+        ->check(CLI::Range(1, 1000))
+        ->capture_default_str();
     CLI11_PARSE(cli, argc, argv);
 
     Size size;
@@ -210,7 +214,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<pk::game::DeployPolicy> player;
     if (!autoplay.empty())
         player = std::make_unique<pk::game::DeployPolicy>(
-            autoplay == "stress" ? pk::game::Policy::Stress : pk::game::Policy::Default, seed, 40);
+            autoplay == "stress" ? pk::game::Policy::Stress : pk::game::Policy::Default, seed,
+            stressUnits);
     bool saved = true;
     int ran = 0;  // the app counts the waiting frames too
     app.Run(engine, frames, [&](int) {

@@ -10,129 +10,27 @@
 //                               [--puppeteer DIR]
 const fs = require("fs");
 const path = require("path");
-
-function option(name, fallback) {
-  const i = process.argv.indexOf("--" + name);
-  if (i >= 0 && i + 1 < process.argv.length) return process.argv[i + 1];
-  if (fallback === undefined) throw new Error("play test: --" + name + " is missing");
-  return fallback;
-}
+const {
+  option, CheckFailed, launch: launchBrowser, until, sleep, openPage: open, firstFrame, query,
+  shown, settled, centre, touch, frame, tap, tapObject, drag,
+} = require("./browser");
 
 const pageUrl = option("page");
 const shots = option("shots");
 const profile = option("profile");
 const chromium = option("chromium", process.env.PIXELKEEP_CHROMIUM || "chromium");
-const puppeteer = require(path.join(option("puppeteer", ""), "puppeteer-core"));
+const puppeteerDir = option("puppeteer", "");
 
 // A phone held upright; the canvas draws at twice the CSS pixels.
 const viewport = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 // New accounts of this browser's own backend start with crystals for a box.
 const environment = { PIXELKEEP_STARTING_BALANCES: "GD=300" };
 
-class StepFailed extends Error {}
-
 let stepNumber = 0;
 let currentStep = "";
 const log = [];
 
-function findChromium(name) {
-  if (name.includes("/")) return name;
-  for (const dir of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(dir, name);
-    if (fs.existsSync(candidate)) return candidate;
-  }
-  throw new Error("play test: no " + name + " on PATH (install Debian's chromium, or set PIXELKEEP_CHROMIUM)");
-}
-
-async function launch() {
-  const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-    "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    "--user-data-dir=" + profile];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({
-    executablePath: findChromium(chromium), headless: true, args,
-    defaultViewport: viewport, userDataDir: profile, protocolTimeout: 60000,
-  });
-  const page = (await browser.pages())[0] || await browser.newPage();
-  await page.setViewport(viewport);
-  page.on("console", (m) => log.push(m.text()));
-  page.on("pageerror", (e) => log.push("page error: " + e.message));
-  await page.evaluateOnNewDocument((env) => { window.pkEnvironment = env; }, environment);
-  const cdp = await page.createCDPSession();
-  return { browser, page, cdp };
-}
-
-// Waits for condition() to give something truthy, polling; fails with `what` after `seconds`.
-async function until(what, condition, seconds = 30) {
-  const end = Date.now() + seconds * 1000;
-  let last;
-  for (;;) {
-    try {
-      last = await condition();
-      if (last) return last;
-    } catch (e) {
-      last = e.message;
-    }
-    if (Date.now() > end) {
-      throw new StepFailed(`waited ${seconds} s for ${what}; last seen: ${JSON.stringify(last)}`);
-    }
-    await new Promise((r) => setTimeout(r, 100));
-  }
-}
-
-async function query(page, uiPath) {
-  const answer = await page.evaluate((p) => {
-    if (!window.Module || !Module.ccall || Module.pkFirstFrameMs === undefined) return null;
-    return Module.ccall("pk_ui_query", "string", ["string"], [p]);
-  }, uiPath);
-  return answer ? JSON.parse(answer) : { scene: null };
-}
-
-// The object once it is shown (and, if given, once test(object) holds).
-async function shown(page, uiPath, seconds = 30, test = () => true) {
-  return until(`"${uiPath}" to show`, async () => {
-    const o = await query(page, uiPath);
-    return o.rect && o.rect[2] > 0 && test(o) ? o : null;
-  }, seconds);
-}
-
-function centre(o) {
-  return { x: o.rect[0] + o.rect[2] / 2, y: o.rect[1] + o.rect[3] / 2 };
-}
-
-async function touch(cdp, type, points) {
-  await cdp.send("Input.dispatchTouchEvent", {
-    type, touchPoints: points.map((p, i) => ({ x: p.x, y: p.y, id: p.id === undefined ? i : p.id })),
-  });
-}
-
-const frame = () => new Promise((r) => setTimeout(r, 40));
-
-async function tap(cdp, at) {
-  await touch(cdp, "touchStart", [at]);
-  await frame();
-  await touch(cdp, "touchEnd", []);
-  await frame();
-}
-
-async function tapObject(session, uiPath, seconds) {
-  const o = await shown(session.page, uiPath, seconds);
-  await tap(session.cdp, centre(o));
-  return o;
-}
-
-// One finger from a to b in even moves, a frame apart.
-async function drag(cdp, a, b, moves = 12) {
-  await touch(cdp, "touchStart", [a]);
-  await frame();
-  for (let i = 1; i <= moves; ++i) {
-    const t = i / moves;
-    await touch(cdp, "touchMove", [{ x: a.x + (b.x - a.x) * t, y: a.y + (b.y - a.y) * t }]);
-    await frame();
-  }
-  await touch(cdp, "touchEnd", []);
-  await frame();
-}
+const launch = () => launchBrowser({ puppeteerDir, chromium, profile, viewport, environment, log });
 
 async function shot(page, name) {
   const file = path.join(shots, `${String(stepNumber).padStart(2, "0")}-${name}.png`);
@@ -152,19 +50,7 @@ async function step(name, body) {
   console.log(`play test: step ${stepNumber} passed (${((Date.now() - started) / 1000).toFixed(1)} s): ${name} [${path.basename(file)}]`);
 }
 
-async function openPage(session, seconds = 60) {
-  await session.page.goto(pageUrl, { waitUntil: "load" });
-  await until("the game's first frame", () => session.page.evaluate(
-    () => window.Module && Module.pkFirstFrameMs !== undefined), seconds);
-}
-
-// No loading screen over the scene (it fades in and out over a scene change).
-async function settled(page, seconds = 60) {
-  await until("the loading screen to go", async () => {
-    const loading = await query(page, "Loading UI(Clone)/Percent");
-    return !loading.rect || loading.alpha === 0;
-  }, seconds);
-}
+const openPage = (session) => open(session.page, pageUrl);
 
 // From the login screen to the lobby of an account that has a name.
 async function logInToLobby(session) {
@@ -192,7 +78,7 @@ async function main() {
   await step("the page opens on the login screen", async () => {
     await openPage(session);
     const start = await shown(session.page, "Start Button", 60);
-    if (start.scene !== "Login") throw new StepFailed(`the first scene is ${start.scene}`);
+    if (start.scene !== "Login") throw new CheckFailed(`the first scene is ${start.scene}`);
   });
 
   await step("log in: a new account is asked for a name", async () => {
@@ -239,7 +125,7 @@ async function main() {
       const b = await query(session.page, "Random Box Button");
       return b.rect && b.rect[0] > 0 && b.rect[0] + b.rect[2] < viewport.width;
     });
-    await new Promise((r) => setTimeout(r, 500));  // the page at rest
+    await sleep(500);  // the page at rest
     await tapObject(session, "Random Box Button");
     await shown(session.page, "Random Box Canvas/Close Button", 30);
   });
@@ -252,8 +138,32 @@ async function main() {
       return s.crystal === "200" ? s : null;
     });
     // A copy of a unit owned already adds no cell.
-    if (now.units < before.units) throw new StepFailed(`units ${before.units} -> ${now.units}`);
+    if (now.units < before.units) throw new CheckFailed(`units ${before.units} -> ${now.units}`);
     before = now;
+  });
+
+  await step("nested scrolling by touch: a drag up scrolls the shop, a swipe turns the page", async () => {
+    const content = "Paged View/Content/Page 0/Content";
+    const top = (await shown(session.page, content)).rect[1];
+    const x = viewport.width / 2;
+    await drag(session.cdp, { x, y: viewport.height * 0.7 }, { x, y: viewport.height * 0.35 });
+    await until("the shop scrolled", async () => (await query(session.page, content)).rect[1] < top - 50, 10);
+    // Sideways across the page's controls: the paged view takes it and turns to the stages.
+    const y = viewport.height * 0.5;
+    await drag(session.cdp, { x: viewport.width * 0.8, y }, { x: viewport.width * 0.2, y }, 8);
+    await until("the stage page", async () => {
+      const start = await query(session.page, "Page 1/Content/Start Button");
+      return start.rect && Math.abs(centre(start).x - viewport.width / 2) < 2;
+    }, 10);
+    await tapObject(session, "Tab Bar/Shop Tab");
+    for (let i = 0; i < 2; ++i)
+      await drag(session.cdp, { x, y: viewport.height * 0.3 }, { x, y: viewport.height * 0.75 }, 6);
+    await until("back on the shop, scrolled to its top", async () => {
+      const now = (await query(session.page, content)).rect[1];
+      if (Math.abs(now - top) < 2) return true;
+      throw new Error(`the shop's top at ${now}, at first ${top}`);
+    });
+    await sleep(500);
   });
 
   // Killed right after the purchase was shown: started again on the same profile, nothing is
@@ -264,7 +174,7 @@ async function main() {
     await shown(session.page, "Random Box Canvas/Close Button", 30);
     const shownBefore = { ...before, crystal: String(Number(before.crystal) - 100) };
     session.browser.process().kill("SIGKILL");
-    await new Promise((r) => setTimeout(r, 500));
+    await sleep(500);
     session = await launch();
     await openPage(session);
     await logInToLobby(session);
@@ -273,7 +183,7 @@ async function main() {
       return s.crystal === shownBefore.crystal && s.name === shownBefore.name ? s : null;
     }, 30);
     if (after.units < shownBefore.units) {
-      throw new StepFailed(`units before the kill ${shownBefore.units}, after ${after.units}`);
+      throw new CheckFailed(`units before the kill ${shownBefore.units}, after ${after.units}`);
     }
     before = after;
   });
@@ -281,7 +191,7 @@ async function main() {
   let hpBarWidth;
   await step("a battle starts from stage select", async () => {
     await tapObject(session, "Tab Bar/Stage Tab");
-    await new Promise((r) => setTimeout(r, 800));
+    await sleep(800);
     await tapObject(session, "Page 1/Content/Start Button");
     await shown(session.page, "Hero Panel/Slots/Slot 0", 60, (o) => o.scene === "InGame");
     await settled(session.page);
@@ -320,7 +230,7 @@ async function main() {
     for (let i = 0; i < 2; ++i) await tapObject(session, "Speed Button");
     await until("3x", async () => (await query(session.page, "Speed Button")).text === "3×", 10);
     payout = await shown(session.page, "Game Over Panel/Box/Lobby Button", 420);
-    await new Promise((r) => setTimeout(r, 3000));  // the panel's counting up
+    await sleep(3000);  // the panel's counting up
   });
 
   await step("the payout is collected in the lobby", async () => {
@@ -343,11 +253,10 @@ async function main() {
 
   await step("a reload finds everything as it was", async () => {
     // What the game shows as saved is kept; the deferred saves of the battle are under way.
-    await new Promise((r) => setTimeout(r, 7000));
+    await sleep(7000);
     const kept = await lobbyState(session.page);
     await session.page.reload({ waitUntil: "load" });
-    await until("the game's first frame", () => session.page.evaluate(
-      () => window.Module && Module.pkFirstFrameMs !== undefined), 60);
+    await firstFrame(session.page);
     await logInToLobby(session);
     await until("the lobby as it was", async () => {
       const s = await lobbyState(session.page);
@@ -361,7 +270,7 @@ async function main() {
 
 main().catch(async (e) => {
   console.error(`play test: step ${stepNumber} failed: ${currentStep}: ${e.message}`);
-  if (!(e instanceof StepFailed)) console.error(e.stack);
+  if (!(e instanceof CheckFailed)) console.error(e.stack);
   console.error("play test: the page's last log lines:\n  " + log.slice(-25).join("\n  "));
   process.exit(1);
 });
