@@ -31,6 +31,7 @@ class HPSlider : public Component {
     float headHeight = 0;  // world units from the unit's origin to the top of its picture
 
     // Attaches the bar to its unit, fills it and shows it.
+    // "Tranform": the game design's own spelling, used everywhere; do not mend it here alone.
     void SetTranform(GameObject* unit);
     // Sets the bar's value (0..1).
     void SetSliderValue(float value);

@@ -45,7 +45,7 @@ void DataController::Awake() {
         SceneLoader::retryLobbyReads = [] {
             if (DataController* d = Instance.get()) d->RetryLoads();
         };
-        SceneLoader::changingFlag = &isLoading;
+        SceneLoader::changingFlag = &sceneChanging;
     } else {
         engine().Destroy(gameObject());
     }
@@ -254,8 +254,8 @@ bool DataController::ApplyTitleData(const std::map<std::string, std::string>& da
 
 void DataController::ReadSucceeded(Read read) {
     reads_.Succeeded(read);
-    if (SceneLoader* loader = SceneLoader::Instance(); loader && loader->isLoading > 0)
-        --loader->isLoading;
+    if (SceneLoader* loader = SceneLoader::Instance(); loader && loader->readsToCome > 0)
+        --loader->readsToCome;
 }
 
 void DataController::ReadFailed(Read, const backend::Error& error) {

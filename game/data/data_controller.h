@@ -62,7 +62,9 @@ class DataController : public Component {
     Ref<FloatingText> floatingText;  // scene-set
     Ref<RandomBox> randomBox;        // scene-set
     Ref<IAPManager> iAPManager;      // scene-set
-    bool isLoading = false;          // a scene change is under way
+    // A scene change is under way. The game's design calls it isLoading, like the scene
+    // loader's count of reads to come, which means something else.
+    bool sceneChanging = false;
     std::string userId;
     std::string userName;
     std::string entityId;

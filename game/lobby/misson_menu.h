@@ -13,6 +13,7 @@ namespace pk::game {
 
 class EnemyUnitCell;
 
+// "Misson": the game design's own spelling, used everywhere; do not mend it here alone.
 class MissonMenu : public Component {
   public:
     static constexpr const char* kStageKey = "stage";

@@ -125,13 +125,13 @@ void SceneLoader::Load(const std::string& sceneName, bool startScene) {
     readsTimer_ = 0;
     if (startScene) {
         // The data controller's four read handlers count this down.
-        isLoading = kStartReads;
+        readsToCome = kStartReads;
         if (startLobbyReads)
             startLobbyReads();
         else
             log::Error("Scene Load: no data controller to read the player data");
     } else {
-        isLoading = 0;
+        readsToCome = 0;
     }
     operation_ = engine().scenes.LoadSceneAsync(sceneName);
     if (!operation_) {
@@ -155,7 +155,7 @@ void SceneLoader::Update() {
 
 void SceneLoader::LoadStep() {
     AsyncOperation& op = *operation_;
-    bool readsDone = isLoading <= 0;
+    bool readsDone = readsToCome <= 0;
     // Answers that come in after the message (a slow backend) end the wait all the same.
     if (failureShown_ && readsDone) HideReadFailure();
     if (startScene_ && !readsDone && !failureShown_) {
@@ -187,7 +187,7 @@ void SceneLoader::LoadStep() {
 }
 
 void SceneLoader::ShowReadFailure() {
-    if (!changing() || !startScene_ || isLoading <= 0) return;
+    if (!changing() || !startScene_ || readsToCome <= 0) return;
     failureShown_ = true;
     if (failureText) failureText->text = kReadFailureMessage;
     if (GameObject* panel = failurePanel.get()) panel->SetActive(true);

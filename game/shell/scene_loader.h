@@ -54,7 +54,8 @@ class SceneLoader : public Component {
 
     std::string loadSceneName;
     // Player data reads still outstanding in this change; zero or less means all reported.
-    int isLoading = 0;
+    // The game's design calls it isLoading, like the data controller's flag of another meaning.
+    int readsToCome = 0;
 
     // startScene: the entry into the lobby after login, which reads the player data.
     void LoadScene(const std::string& sceneName, bool startScene);

@@ -67,7 +67,7 @@ TEST(DataController, ConstructedEmpty) {
     EXPECT_EQ(data->gold, 0);
     EXPECT_EQ(data->crystal, 0);
     EXPECT_EQ(data->stage, 0);
-    EXPECT_FALSE(data->isLoading);
+    EXPECT_FALSE(data->sceneChanging);
     EXPECT_TRUE(data->userId.empty());
     EXPECT_TRUE(data->HeroDictionary.empty());
     for (const FormationRow& row : data->selectedUnit)

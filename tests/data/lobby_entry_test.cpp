@@ -39,7 +39,7 @@ class LobbyEntryTest : public DataTest {
             seen_.seen = true;
             seen_.heroes = data_->HeroDictionary.size();
             seen_.stages = data_->StageInfo.size();
-            seen_.counter = loader().isLoading;
+            seen_.counter = loader().readsToCome;
         });
     }
     SceneLoader& loader() { return *SceneLoader::Instance(); }
@@ -120,7 +120,7 @@ TEST_P(LobbyEntryTest, AFailedReadShowsTheMessageAndTheRetrySendsOnlyWhatFailed)
     ASSERT_TRUE(SignIn("entry-partial"));
     RemoveTitleData();
     Enter();
-    ASSERT_TRUE(StepUntil([&] { return FailureShown() && loader().isLoading == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return FailureShown() && loader().readsToCome == 1; }));
     EXPECT_TRUE(log_.Has("status is null"));
     StepFor(3);
     EXPECT_NE(engine_->scenes.activeSceneName(), "Lobby");
@@ -139,18 +139,18 @@ TEST_P(LobbyEntryTest, AStorePurchasesReloadDuringTheEntryRefreshesCrystalsAndCo
     ASSERT_TRUE(SignIn("entry-purchase"));
     RemoveTitleData();
     Enter();
-    ASSERT_TRUE(StepUntil([&] { return FailureShown() && loader().isLoading == 1; }));
+    ASSERT_TRUE(StepUntil([&] { return FailureShown() && loader().readsToCome == 1; }));
     // A purchase left pending last time is validated once the store is ready, and reloads.
     GrantCrystals(70);
     data_->LoadGold();
     ASSERT_TRUE(StepUntil([&] { return log_.Count("Crystal Done") == 2; }));
     EXPECT_EQ(data_->crystal, 70);
-    EXPECT_EQ(loader().isLoading, 1) << "the reload is not one of the entry's reads";
+    EXPECT_EQ(loader().readsToCome, 1) << "the reload is not one of the entry's reads";
     RestoreTitleData();
     loader().RetryReads();
     ASSERT_TRUE(StepUntil([&] { return InLobby(); }));
     EXPECT_EQ(data_->crystal, 70);
-    EXPECT_EQ(loader().isLoading, 0);
+    EXPECT_EQ(loader().readsToCome, 0);
 }
 
 TEST_P(LobbyEntryTest, ABackendThatIsDownNeverFallsIntoTheNewPlayerSetUp) {
@@ -187,7 +187,7 @@ TEST_P(LobbyEntryTest, WithoutABackendClientTheScreenSaysSoAtOnce) {
     Enter();
     StepFor(1.3f);
     EXPECT_TRUE(FailureShown());
-    EXPECT_EQ(loader().isLoading, SceneLoader::kStartReads);
+    EXPECT_EQ(loader().readsToCome, SceneLoader::kStartReads);
 }
 
 TEST_P(LobbyEntryTest, ReadsUnansweredForFifteenSecondsOfferTheRetry) {
@@ -200,13 +200,13 @@ TEST_P(LobbyEntryTest, ReadsUnansweredForFifteenSecondsOfferTheRetry) {
     EXPECT_FALSE(FailureShown());
     StepFor(1.5f);
     EXPECT_TRUE(FailureShown());
-    EXPECT_GT(loader().isLoading, 0);
+    EXPECT_GT(loader().readsToCome, 0);
     ReleaseBackend();
     // The late answers count: the message goes and the lobby follows, each read counted once.
     ASSERT_TRUE(StepUntil([&] { return InLobby(); }, 30s));
     EXPECT_FALSE(FailureShown());
     EXPECT_EQ(log_.Count("Data Done"), 1);
-    EXPECT_EQ(loader().isLoading, 0);
+    EXPECT_EQ(loader().readsToCome, 0);
 }
 
 TEST_P(LobbyEntryTest, AGoldReloadOutsideTheEntryLeavesTheCounterAndUnsavedGoldAlone) {
@@ -221,7 +221,7 @@ TEST_P(LobbyEntryTest, AGoldReloadOutsideTheEntryLeavesTheCounterAndUnsavedGoldA
     data_->LoadGold();
     loader().LoadScene("Other", false);
     ASSERT_TRUE(StepUntil([&] { return log_.Count("Crystal Done") == 2; }));
-    EXPECT_EQ(loader().isLoading, 0);
+    EXPECT_EQ(loader().readsToCome, 0);
     ASSERT_TRUE(StepUntil(
         [&] { return engine_->scenes.activeSceneName() == "Other" && !loader().changing(); }));
     EXPECT_EQ(data_->crystal, 50);

@@ -70,7 +70,7 @@ TEST_P(StoreOnBackend, APurchaseIsConsumedOnlyAfterTheBackendCreditedIt) {
     // A reload outside a lobby entry leaves the loader's counter alone.
     SceneLoader* loader = SceneLoader::Instance();
     ASSERT_NE(loader, nullptr);
-    loader->isLoading = 2;
+    loader->readsToCome = 2;
 
     ASSERT_TRUE(iap.BuyProductID("crystal.100"));
     ASSERT_TRUE(store->AnswerPurchase(true));
@@ -84,7 +84,7 @@ TEST_P(StoreOnBackend, APurchaseIsConsumedOnlyAfterTheBackendCreditedIt) {
     EXPECT_EQ(run.Crystals(), kStartingCrystals + 100);
     // The count shown comes from the backend's balance, read again.
     EXPECT_TRUE(run.StepUntil([&] { return run.data().crystal == kStartingCrystals + 100; }));
-    EXPECT_EQ(loader->isLoading, 2);
+    EXPECT_EQ(loader->readsToCome, 2);
     // The localised price 1.99 went to the backend as exactly 199 hundredths.
     EXPECT_EQ(StoredPrice("crystal.100"), 199);
 }

@@ -125,7 +125,7 @@ TEST(SceneLoader, ASecondCallDuringAChangeIsDropped) {
     EXPECT_EQ(l.log.Count("Scene Load Done"), 1);
     EXPECT_EQ(l.lobbyBuilds, 1);
     EXPECT_EQ(l.engine.scenes.activeSceneName(), "Lobby");
-    EXPECT_FALSE(l.data->isLoading);
+    EXPECT_FALSE(l.data->sceneChanging);
     // Once it is over a new change is accepted.
     l.loader().LoadScene("InGame", false);
     l.RunToEnd();
@@ -167,13 +167,13 @@ TEST(SceneLoader, TheLobbyEntryWaitsForTheFourReads) {
     l.Step(6 * 60);
     EXPECT_EQ(l.engine.scenes.activeSceneName(), "InGame");
     EXPECT_EQ(l.Shown(), "100%");
-    EXPECT_EQ(l.loader().isLoading, 4);
+    EXPECT_EQ(l.loader().readsToCome, 4);
     for (int read = 0; read < 3; ++read) {
-        --l.loader().isLoading;
+        --l.loader().readsToCome;
         l.Step(10);
         EXPECT_EQ(l.engine.scenes.activeSceneName(), "InGame") << read + 1 << " reads";
     }
-    --l.loader().isLoading;
+    --l.loader().readsToCome;
     l.Step(2);
     EXPECT_EQ(l.engine.scenes.activeSceneName(), "Lobby");
     EXPECT_GT(l.RunToEnd(), 0);
@@ -182,9 +182,9 @@ TEST(SceneLoader, TheLobbyEntryWaitsForTheFourReads) {
 TEST(SceneLoader, TheDataControllerSeesEachChangeAndLeavesNoHookBehind) {
     Loading l;
     l.loader().LoadScene("Lobby", false);
-    EXPECT_TRUE(l.data->isLoading) << "the data controller sees the change under way";
+    EXPECT_TRUE(l.data->sceneChanging) << "the data controller sees the change under way";
     ASSERT_GT(l.RunToEnd(), 0);
-    EXPECT_FALSE(l.data->isLoading);
+    EXPECT_FALSE(l.data->sceneChanging);
     l.engine.Destroy(l.data->gameObject());
     l.Step();
     EXPECT_EQ(SceneLoader::changingFlag, nullptr);
@@ -201,8 +201,8 @@ TEST(SceneLoader, ReadsDoneEarlyStillRunUpToAHundred) {
     Loading l;
     l.loader().LoadScene("Lobby", true);
     l.Step(73);  // the fade-in is over and the reads have started
-    ASSERT_EQ(l.loader().isLoading, 4);
-    l.loader().isLoading = 0;
+    ASSERT_EQ(l.loader().readsToCome, 4);
+    l.loader().readsToCome = 0;
     l.Step(5);
     EXPECT_LT(Percent(l.Shown()), 100);
     l.Step(50);
@@ -215,7 +215,7 @@ TEST(SceneLoader, StrayDecrementsNeverHoldAChangeBack) {
     Loading l;
     l.loader().LoadScene("Lobby", false);
     l.Step(75);
-    l.loader().isLoading -= 2;  // a currency refresh reporting during the change
+    l.loader().readsToCome -= 2;  // a currency refresh reporting during the change
     EXPECT_GT(l.RunToEnd(), 0);
     EXPECT_EQ(l.engine.scenes.activeSceneName(), "Lobby");
 }
