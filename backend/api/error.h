@@ -2,6 +2,7 @@
 // Backend error codes. Every failed call, over HTTP or embedded, ends as an Error with a code,
 // its name and a message a person can act on. The numbers are part of the wire format: never
 // renumber one.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,9 +72,17 @@ class ApiError : public std::runtime_error {
         : std::runtime_error(message), code_(code) {}
     ErrorCode code() const { return code_; }
     Error ToError() const { return Error::Make(code_, what()); }
+    // How long a server waits before it sends this answer (wrong operator keys are answered
+    // slowly, so that guessing is slow without the right key ever being refused).
+    int64_t answerDelayMs() const { return answerDelayMs_; }
+    ApiError& DelayAnswer(int64_t ms) {
+        answerDelayMs_ = ms;
+        return *this;
+    }
 
   private:
     ErrorCode code_;
+    int64_t answerDelayMs_ = 0;
 };
 
 }  // namespace pk::backend

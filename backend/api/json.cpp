@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <set>
+#include <unordered_set>
 
 namespace pk::backend {
 namespace {
@@ -273,8 +274,26 @@ Json ParseObject(std::string_view text) {
         Invalid("the body",
                 "is nested deeper than " + std::to_string(limits::kJsonDepth) + " levels");
     }
-    Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    // The reader keeps the last of a member given twice; what a request means must not hang
+    // on which copy a reader keeps, so such a body is refused.
+    std::vector<std::unordered_set<std::string>> keys;
+    std::string repeated;
+    auto noRepeats = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            keys.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            keys.pop_back();
+        } else if (event == Json::parse_event_t::key && !keys.empty() &&
+                   !keys.back().insert(parsed.get<std::string>()).second && repeated.empty()) {
+            repeated = parsed.get<std::string>();
+        }
+        return true;
+    };
+    Json j = Json::parse(text.begin(), text.end(), noRepeats, /*allow_exceptions=*/false);
     if (j.is_discarded()) Invalid("the body", "is not valid JSON");
+    if (!repeated.empty()) {
+        Invalid("the body", "gives the member \"" + PrintableText(repeated) + "\" more than once");
+    }
     if (!j.is_object()) Invalid("the body", "must be a JSON object");
     return j;
 }
@@ -551,7 +570,8 @@ void FromJson(const Json& j, SubtractCurrencyRequest& out) {
     Reader r(j, "");
     r.Only({"currency", "amount", "requestId"});
     out.currency = r.Code("currency");
-    out.amount = r.Int("amount", 0, limits::kMaxAmount);
+    // As a grant: a subtraction of nothing is no purchase.
+    out.amount = r.Int("amount", 1, limits::kMaxAmount);
     out.requestId = ReadRequestId(r);
 }
 

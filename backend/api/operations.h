@@ -2,6 +2,7 @@
 // The backend's operations: one HTTP POST path each, shared by the client and the server.
 // Player calls carry the session token in kSessionHeader; operator calls carry the operator key
 // in kOperatorHeader.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@ namespace pk::backend {
 struct Reply {
     int status = 200;
     std::string body;
+    int64_t delayMs = 0;  // how long a server holds the answer back before sending it
     bool ok() const { return status == 200; }
 };
 

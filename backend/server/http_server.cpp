@@ -4,6 +4,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core.hpp>
@@ -262,7 +263,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                     // Out of memory, mostly; the dispatcher catches the rest.
                     self->SetAnswer(500, ErrorBody(ErrorCode::InternalError, "internal error"));
                 }
-                asio::post(self->stream_.get_executor(), [self] { self->Write(); });
+                asio::post(self->stream_.get_executor(), [self] { self->WriteInTime(); });
             });
     }
 
@@ -298,6 +299,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
             Reply reply =
                 server_.dispatcher.Handle(path, header(op::kSessionHeader),
                                           header(op::kOperatorHeader), request.body(), address_);
+            delayMs_ = reply.delayMs;
             return SetAnswer(reply.status, std::move(reply.body));
         }
         if (health) {
@@ -332,6 +334,14 @@ class Connection : public std::enable_shared_from_this<Connection> {
         status_ = status;
         answerType_ = kJson;
         answer_ = std::make_shared<const std::string>(std::move(body));
+    }
+
+    // An answer held back (a wrong operator key's) waits on a timer, holding no thread; a stop
+    // sends it at once.
+    void WriteInTime() {
+        if (delayMs_ <= 0 || server_.stopping) return Write();
+        delay_.expires_after(std::chrono::milliseconds(std::exchange(delayMs_, 0)));
+        delay_.async_wait([self = shared_from_this()](beast::error_code) { self->Write(); });
     }
 
     void Write() {
@@ -417,6 +427,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
     HttpServer::Impl& server_;
     beast::tcp_stream stream_;
+    asio::steady_timer delay_{stream_.get_executor()};
+    int64_t delayMs_ = 0;
     beast::flat_buffer buffer_;
     std::optional<http::request_parser<http::string_body>> parser_;
     std::string address_;

@@ -78,7 +78,9 @@ Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
         }
         return Reply{200, route->second(sessionToken, operatorKey, body, clientAddress).dump()};
     } catch (const ApiError& e) {
-        return ErrorReply(e.ToError());
+        Reply reply = ErrorReply(e.ToError());
+        reply.delayMs = e.answerDelayMs();
+        return reply;
     } catch (const SqlError& e) {
         if (logError_) logError_(std::string(path) + ": " + e.what());
         if (e.kind() == SqlError::Kind::Full) {

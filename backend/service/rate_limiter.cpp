@@ -32,11 +32,14 @@ bool RateLimiter::Allow(std::string_view address, int64_t nowMs) {
     return true;
 }
 
-bool RateLimiter::Exhausted(std::string_view address, int64_t nowMs) {
-    if (perMinute_ <= 0 || address.empty()) return false;
+int64_t RateLimiter::TakeWithDelay(std::string_view address, int64_t nowMs, int64_t maxDelayMs) {
+    if (perMinute_ <= 0 || address.empty()) return 0;
     std::lock_guard lock(mutex_);
-    if (buckets_.find(std::string(address)) == buckets_.end()) return false;
-    return Refilled(address, nowMs).tokens < 1;
+    if (buckets_.size() >= maxAddresses_) Trim(nowMs);
+    Bucket& b = Refilled(address, nowMs);
+    double msPerToken = 60000.0 / static_cast<double>(perMinute_);
+    b.tokens = std::max(b.tokens - 1, -static_cast<double>(maxDelayMs) / msPerToken);
+    return b.tokens >= 0 ? 0 : static_cast<int64_t>(-b.tokens * msPerToken);
 }
 
 void RateLimiter::Trim(int64_t nowMs) {

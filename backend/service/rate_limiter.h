@@ -20,8 +20,10 @@ class RateLimiter {
     // Takes one from the address's bucket; false when it is empty. An empty address (the
     // embedded backend, which has no network clients) is never limited.
     bool Allow(std::string_view address, int64_t nowMs);
-    // True when the address's bucket is empty, without taking from it.
-    bool Exhausted(std::string_view address, int64_t nowMs);
+    // Takes one from the bucket even when it is empty, and answers how long the caller should
+    // wait to have been within the allowance: 0 within it, then one refill's time more for each
+    // take past it, up to maxDelayMs (takes past that are not counted).
+    int64_t TakeWithDelay(std::string_view address, int64_t nowMs, int64_t maxDelayMs);
 
   private:
     struct Bucket {

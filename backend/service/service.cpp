@@ -17,6 +17,8 @@ namespace {
 
 // Enough for an operator who mistypes; far too few to guess a key.
 constexpr int64_t kWrongOperatorKeysPerMinute = 10;
+// The longest a wrong key's answer is held back; a connection held that long costs a socket.
+constexpr int64_t kMaxWrongKeyDelayMs = 30000;
 
 // Real money is paid through the phone store, never from a balance.
 constexpr const char* kRealMoney = "RM";
@@ -113,6 +115,22 @@ Service::Service(Store& store, Settings settings, Clock clock)
     if (!settings_.storePublicKey.empty()) {
         receipts_ = std::make_unique<ReceiptVerifier>(settings_.storePublicKey);
     }
+    StoreNameLooks();
+}
+
+// Names stored before looks were compared get theirs, the oldest account first; a later name
+// with a look an older one has keeps its name, and the look stays with the older owner.
+void Service::StoreNameLooks() {
+    for (;;) {
+        auto names = store_.NamesWithoutSkeleton(500);
+        for (auto& [accountId, name] : names) {
+            std::string look = NameSkeleton(name);
+            if (!store_.SetNameSkeleton(accountId, look)) {
+                store_.SetNameSkeleton(accountId, look + "#" + accountId);
+            }
+        }
+        if (names.size() < 500) return;
+    }
 }
 
 Service::~Service() = default;
@@ -120,7 +138,8 @@ Service::~Service() = default;
 // --- Logins
 
 LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
-                           const std::string& identifier, std::string_view clientAddress) {
+                           const std::string& identifier, std::string_view clientAddress,
+                           const std::function<void()>& useOnce) {
     if (!logins_.Allow(clientAddress, NowMs())) {
         Fail(ErrorCode::TooManyRequests, "too many logins from this address; wait a minute");
     }
@@ -139,12 +158,16 @@ LoginAnswer Service::Login(const LoginOptions& options, const std::string& kind,
             Fail(ErrorCode::TooManyRequests,
                  "too many new accounts from this address; wait a minute");
         }
+        // Nothing can refuse the login from here on.
+        if (useOnce) useOnce();
         account = store_.CreateAccount(NewAccount{RandomHex(8), RandomHex(8), kind, identifier,
                                                   settings_.startingBalances, now});
         created = account.has_value();
         // Another request created it between our look-up and our insert.
         if (!account) account = store_.FindAccountByLogin(kind, identifier);
         if (!account) Fail(ErrorCode::InternalError, "the account could not be created");
+    } else if (useOnce) {
+        useOnce();
     }
     std::string token = RandomHex(32);
     int64_t expiresAt = now + settings_.sessionLifetimeSeconds;
@@ -182,11 +205,15 @@ LoginAnswer Service::LoginWithGamesAuthCode(const LoginWithGamesAuthCodeRequest&
         Fail(ErrorCode::InvalidAuthCode,
              "the games sign-in authorisation code is not valid or has expired; sign in again");
     }
-    if (!store_.UseAuthCodeOnce(Sha256Hex(request.authCode), clock_() + kMaxGamesCodeLifetime)) {
-        Fail(ErrorCode::InvalidAuthCode,
-             "the games sign-in authorisation code has been used already; sign in again");
-    }
-    return Login(request, "games", *playerId, clientAddress);
+    // The code is spent only by a login that nothing else refuses: a login refused for its
+    // title or its rate leaves the player's code good for the next try.
+    return Login(request, "games", *playerId, clientAddress, [&] {
+        if (!store_.UseAuthCodeOnce(Sha256Hex(request.authCode),
+                                    clock_() + kMaxGamesCodeLifetime)) {
+            Fail(ErrorCode::InvalidAuthCode,
+                 "the games sign-in authorisation code has been used already; sign in again");
+        }
+    });
 }
 
 Caller Service::Authenticate(std::string_view sessionToken) {
@@ -207,7 +234,7 @@ Caller Service::Authenticate(std::string_view sessionToken) {
 UpdateDisplayNameAnswer Service::UpdateDisplayName(const Caller& caller,
                                                    const UpdateDisplayNameRequest& request) {
     DisplayName name = CheckDisplayName(request.displayName);
-    if (!store_.SetDisplayName(caller.accountId, name.text, name.key)) {
+    if (!store_.SetDisplayName(caller.accountId, name.text, name.key, name.skeleton)) {
         Fail(ErrorCode::NameNotAvailable, "the display name " + Quoted(name.text) + " is taken");
     }
     return UpdateDisplayNameAnswer{name.text};
@@ -422,14 +449,14 @@ void Service::CheckOperatorKey(std::string_view key, std::string_view clientAddr
              "operator calls are off on this server (no operator key of at least " +
                  std::to_string(kMinOperatorKeyBytes) + " bytes)");
     }
-    // Even the right key waits once an address has used up its wrong tries.
-    if (wrongOperatorKeys_.Exhausted(clientAddress, NowMs())) {
-        Fail(ErrorCode::TooManyRequests, "too many wrong operator keys from this address; wait");
-    }
     if (key.size() != settings_.operatorKey.size() ||
         CRYPTO_memcmp(key.data(), settings_.operatorKey.data(), key.size()) != 0) {
-        wrongOperatorKeys_.Allow(clientAddress, NowMs());
-        Fail(ErrorCode::NotAuthorized, "wrong or missing operator key");
+        // Wrong keys past the allowance are answered ever later, one after another; the right
+        // key is answered at once, whatever others sent from the same address (behind a load
+        // balancer that is every player).
+        throw ApiError(ErrorCode::NotAuthorized, "wrong or missing operator key")
+            .DelayAnswer(
+                wrongOperatorKeys_.TakeWithDelay(clientAddress, NowMs(), kMaxWrongKeyDelayMs));
     }
 }
 

@@ -71,8 +71,12 @@ class Service {
     int64_t DeleteExpiredSessions();
 
   private:
+    void StoreNameLooks();
+    // useOnce: called once nothing else can refuse the login, before anything is written; it
+    // may refuse the login itself (a sign-in code used already).
     LoginAnswer Login(const LoginOptions& options, const std::string& kind,
-                      const std::string& identifier, std::string_view clientAddress);
+                      const std::string& identifier, std::string_view clientAddress,
+                      const std::function<void()>& useOnce = {});
     void CheckOwnEntity(const Caller& caller, const EntityKey& entity) const;
 
     Store& store_;

@@ -130,6 +130,13 @@ const std::vector<Migration>& Migrations() {
              " SELECT account_id, granted_at FROM reward_grants",
              "DROP TABLE reward_grants",
          }},
+        {5,
+         {
+             // The look of each display name (its confusable skeleton), one owner per look.
+             // Names stored before have none until the service works theirs out at start.
+             "ALTER TABLE accounts ADD COLUMN name_skeleton TEXT",
+             "CREATE UNIQUE INDEX accounts_name_skeleton ON accounts (name_skeleton)",
+         }},
     };
     return kMigrations;
 }

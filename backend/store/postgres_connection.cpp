@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 #include <poll.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
@@ -49,6 +50,12 @@ class PostgresConnection : public SqlConnection {
         ResultPtr res(PQexecPrepared(conn_, name.c_str(), static_cast<int>(values.size()),
                                      values.data(), nullptr, nullptr, 0));
         Check(res.get());
+        // The rows an INSERT, UPDATE or DELETE touched (with RETURNING too); a SELECT reports
+        // the rows it read, which is no write.
+        const char* changed = PQcmdTuples(res.get());
+        if (*changed && std::strncmp(PQcmdStatus(res.get()), "SELECT", 6) != 0) {
+            rowsWritten_ += std::strtoll(changed, nullptr, 10);
+        }
         SqlResult result;
         int rows = PQntuples(res.get());
         int cols = PQnfields(res.get());
@@ -75,6 +82,7 @@ class PostgresConnection : public SqlConnection {
     }
     void LockForMigration() override { Simple("SELECT pg_advisory_xact_lock(747001)"); }
     bool Broken() const override { return PQstatus(conn_) != CONNECTION_OK; }
+    int64_t RowsWritten() const override { return rowsWritten_; }
 
     // An idle connection has nothing to read (no notifications are asked for): anything that
     // arrived is the server's goodbye (a restart's "terminating connection") or the end of
@@ -120,6 +128,7 @@ class PostgresConnection : public SqlConnection {
     }
 
     PGconn* conn_ = nullptr;
+    int64_t rowsWritten_ = 0;
     std::unordered_map<std::string, std::string> statements_;
 };
 

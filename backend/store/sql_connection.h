@@ -64,6 +64,9 @@ class SqlConnection {
     // Called inside the migration transaction: keeps two servers starting at once from
     // migrating the same database together.
     virtual void LockForMigration() = 0;
+    // Rows inserted, changed or deleted by this connection so far, committed or not: a
+    // transaction that leaves it unchanged wrote nothing.
+    virtual int64_t RowsWritten() const = 0;
     // True once the connection cannot be used again (the pool then drops it).
     virtual bool Broken() const = 0;
     // Checked before an idle pooled connection is handed out, without a round trip: false

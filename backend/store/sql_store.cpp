@@ -200,11 +200,12 @@ template <class Fn>
 auto SqlStore::Transact(Fn&& fn) {
     for (int attempt = 1;; ++attempt) {
         auto conn = pool_.Acquire();
+        int64_t before = conn->RowsWritten();
         conn->Begin();
         try {
             auto result = fn(*conn);
             conn->Commit();
-            NoteWritten();
+            if (conn->RowsWritten() != before) NoteWritten();
             return result;
         } catch (const SqlError& e) {
             conn->Rollback();
@@ -240,8 +241,9 @@ SqlResult SqlStore::WriteStatement(const std::string& sql, const std::vector<Sql
     for (int attempt = 1;; ++attempt) {
         try {
             auto conn = pool_.Acquire();
+            int64_t before = conn->RowsWritten();
             SqlResult result = conn->ExecWrite(sql, params);
-            NoteWritten();
+            if (conn->RowsWritten() != before) NoteWritten();
             return result;
         } catch (const SqlError& e) {
             NoteFull(e);
@@ -304,13 +306,40 @@ std::vector<std::string> SqlStore::LoginKinds(std::string_view accountId) {
 }
 
 bool SqlStore::SetDisplayName(std::string_view accountId, std::string_view name,
-                              std::string_view nameKey) {
+                              std::string_view nameKey, std::string_view nameSkeleton) {
     try {
         return Transact([&](SqlConnection& c) {
-            c.Exec("UPDATE accounts SET display_name = $2, name_key = $3 WHERE account_id = $1",
-                   {S(accountId), S(name), S(nameKey)});
+            c.Exec(
+                "UPDATE accounts SET display_name = $2, name_key = $3, name_skeleton = $4"
+                " WHERE account_id = $1",
+                {S(accountId), S(name), S(nameKey), S(nameSkeleton)});
             return true;
         });
+    } catch (const SqlError& e) {
+        if (e.kind() == SqlError::Kind::UniqueViolation) return false;
+        throw;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> SqlStore::NamesWithoutSkeleton(size_t limit) {
+    return Run([&](SqlConnection& c) {
+        SqlResult r = c.Exec(
+            "SELECT account_id, display_name FROM accounts"
+            " WHERE display_name IS NOT NULL AND name_skeleton IS NULL"
+            " ORDER BY created_at, account_id LIMIT $1",
+            {static_cast<int64_t>(limit)});
+        std::vector<std::pair<std::string, std::string>> out;
+        for (size_t i = 0; i < r.Rows(); ++i)
+            out.emplace_back(r.Text(i, 0), r.Text(i, 1));
+        return out;
+    });
+}
+
+bool SqlStore::SetNameSkeleton(std::string_view accountId, std::string_view nameSkeleton) {
+    try {
+        WriteStatement("UPDATE accounts SET name_skeleton = $2 WHERE account_id = $1",
+                       {S(accountId), S(nameSkeleton)});
+        return true;
     } catch (const SqlError& e) {
         if (e.kind() == SqlError::Kind::UniqueViolation) return false;
         throw;

@@ -18,8 +18,10 @@ class SqlStore : public Store {
     std::optional<AccountRecord> CreateAccount(const NewAccount& account) override;
     std::optional<AccountRecord> FindAccount(std::string_view accountId) override;
     std::vector<std::string> LoginKinds(std::string_view accountId) override;
-    bool SetDisplayName(std::string_view accountId, std::string_view name,
-                        std::string_view nameKey) override;
+    bool SetDisplayName(std::string_view accountId, std::string_view name, std::string_view nameKey,
+                        std::string_view nameSkeleton) override;
+    std::vector<std::pair<std::string, std::string>> NamesWithoutSkeleton(size_t limit) override;
+    bool SetNameSkeleton(std::string_view accountId, std::string_view nameSkeleton) override;
 
     void CreateSession(std::string_view tokenHash, std::string_view accountId, int64_t expiresAt,
                        size_t maxSessions) override;
@@ -65,12 +67,13 @@ class SqlStore : public Store {
     // A single writing statement, retried like a transaction.
     SqlResult WriteStatement(const std::string& sql, const std::vector<SqlParam>& params);
 
-    // Notes a write refused for a full disk, or a write that succeeded (which clears it).
+    // Notes a write refused for a full disk, or a write that stored rows (which clears it: a
+    // commit that wrote nothing shows nothing about the disk).
     void NoteFull(const SqlError& e);
     void NoteWritten();
 
     ConnectionPool pool_;
-    // When a write last failed for a full disk (steady seconds), 0 after any write succeeds.
+    // When a write last failed for a full disk (steady seconds), 0 after a write stores rows.
     std::atomic<int64_t> fullSince_{0};
 };
 

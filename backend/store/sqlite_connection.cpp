@@ -109,6 +109,7 @@ class SqliteConnection : public SqlConnection {
     }
 
     void LockForMigration() override {}  // BEGIN IMMEDIATE already excludes other writers
+    int64_t RowsWritten() const override { return sqlite3_total_changes64(db_); }
     bool Broken() const override { return false; }
 
   private:

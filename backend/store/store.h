@@ -93,10 +93,14 @@ class Store {
     virtual std::optional<AccountRecord> CreateAccount(const NewAccount& account) = 0;
     virtual std::optional<AccountRecord> FindAccount(std::string_view accountId) = 0;
     virtual std::vector<std::string> LoginKinds(std::string_view accountId) = 0;
-    // nameKey is the name folded for the case-insensitive uniqueness check; false when another
-    // account has it.
+    // nameKey is the name folded for the case-insensitive uniqueness check, nameSkeleton its
+    // look; false when another account has either.
     virtual bool SetDisplayName(std::string_view accountId, std::string_view name,
-                                std::string_view nameKey) = 0;
+                                std::string_view nameKey, std::string_view nameSkeleton) = 0;
+    // Accounts whose display name has no look stored yet, oldest first: (account, name).
+    virtual std::vector<std::pair<std::string, std::string>> NamesWithoutSkeleton(size_t limit) = 0;
+    // False when another account has this look.
+    virtual bool SetNameSkeleton(std::string_view accountId, std::string_view nameSkeleton) = 0;
 
     // --- Sessions (by the hash of the token; the token itself is never stored)
     // Also ends the account's oldest sessions beyond the newest maxSessions (this one included).

@@ -38,6 +38,8 @@ PK_BACKEND_SUITE(DatabaseFailureTest);
 TEST_P(DatabaseFailureTest, AFullDiskIsARetryable503AndShowsInHealth) {
     if (GetParam() != "sqlite") GTEST_SKIP() << "the size limit is SQLite's";
     LoginAnswer a = Login("hoarder");
+    const Json purchase{{"currency", "GD"}, {"amount", 5}, {"requestId", "before-the-disk-filled"}};
+    ASSERT_EQ(Post(std::string(op::kSubtractCurrency), purchase, a.sessionToken).status, 200);
     // The database may grow by a few pages only: SQLite's own limit, which fails writes
     // exactly as a full disk does (SQLITE_FULL).
     std::string path = db_->url().substr(7);
@@ -62,10 +64,16 @@ TEST_P(DatabaseFailureTest, AFullDiskIsARetryable503AndShowsInHealth) {
     HttpReply health = Health();
     EXPECT_EQ(health.status, 503);
     EXPECT_EQ(health.body["status"], "unavailable");
-    // Nothing was half written, and a write that fits clears the state.
+    // Nothing was half written.
     EXPECT_TRUE(Post(std::string(op::kGetObjects), {{"entity", ToJson(a.entity)}}, a.sessionToken)
                     .body["objects"]
                     .empty());
+    // Commits that write nothing say nothing about the disk: the state stays.
+    HttpReply retried = Post(std::string(op::kSubtractCurrency), purchase, a.sessionToken);
+    EXPECT_EQ(retried.status, 200) << "answered from what it kept: " << retried.body.dump();
+    EXPECT_EQ(retried.body["balance"], 45);
+    EXPECT_EQ(Health().status, 503) << "no write has shown the disk has room";
+    // A write that fits clears the state.
     ASSERT_EQ(Save(a, 1, 10).status, 200);
     EXPECT_EQ(Health().status, 200);
 }

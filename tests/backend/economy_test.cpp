@@ -48,6 +48,8 @@ TEST_P(EconomyTest, BadAmountsAndCodesAreRefused) {
     LoginAnswer a = Login("tricky");
     const Json bad[] = {
         {{"currency", "GD"}, {"amount", -5}},
+        {{"currency", "GD"}, {"amount", 0}},
+        {{"currency", "GD"}, {"amount", 0}, {"requestId", "zero-amount-000000001"}},
         {{"currency", "GD"}, {"amount", int64_t{1} << 40}},
         {{"currency", "GD"}, {"amount", "10"}},
         {{"currency", "GD"}, {"amount", 2.5}},
@@ -62,6 +64,22 @@ TEST_P(EconomyTest, BadAmountsAndCodesAreRefused) {
         EXPECT_TRUE(IsError(Post(kSubtract, body, a.sessionToken), ErrorCode::InvalidParameters));
     }
     EXPECT_TRUE(IsError(PostRaw(kSubtract, R"({"currency":"GD","amount":1e400})", a.sessionToken),
+                        ErrorCode::InvalidParameters));
+    // A member given twice is refused, not read as its last (or first) value.
+    for (const char* body : {R"({"currency":"GD","amount":1,"amount":900})",
+                             R"({"currency":"GD","currency":"XP","amount":1})"}) {
+        SCOPED_TRACE(body);
+        HttpReply r = PostRaw(kSubtract, body, a.sessionToken);
+        EXPECT_TRUE(IsError(r, ErrorCode::InvalidParameters));
+        EXPECT_NE(r.body.value("message", "").find("more than once"), std::string::npos)
+            << r.body.dump();
+    }
+    // Inside stored data too: what is kept must read back as what was sent.
+    EXPECT_TRUE(IsError(PostRaw(std::string(op::kSetObjects),
+                                R"({"entity":{"id":")" + a.entity.id +
+                                    R"(","type":"title_player_account"},"objects":[{"name":"P",)"
+                                    R"("data":{"gold":1,"gold":2}}]})",
+                                a.sessionToken),
                         ErrorCode::InvalidParameters));
     // The whole body is read: a valid object followed by a NUL byte and more is not valid JSON.
     const std::string nul = std::string(R"({"currency":"GD","amount":1})") + '\0' + "garbage";

@@ -1,6 +1,7 @@
 // Logins, sessions and display names.
 #include <ctime>
 #include <set>
+#include <tuple>
 #include <vector>
 
 #include "backend/api/operations.h"
@@ -121,6 +122,41 @@ TEST_P(LoginTest, TheGamesSignInStandInSignsPlayersIn) {
     unconfigured.Authenticate([&](bool success) { ok = success; });
     EXPECT_FALSE(ok);
     EXPECT_EQ(unconfigured.ServerAuthCode(), "");
+}
+
+TEST_P(LoginTest, ARefusedGamesLoginLeavesItsCodeGood) {
+    struct Case {
+        const char* why;
+        Json body;          // with the code, refused
+        ErrorCode refused;  // and why
+        int loginsPerMinute;
+    };
+    Json wrongTitle = LoginBody("authCode", "");
+    wrongTitle["titleId"] = "another-game";
+    const Case cases[] = {
+        {"another title", wrongTitle, ErrorCode::InvalidTitleId, 600},
+        {"no account and none to be made", LoginBody("authCode", "", false),
+         ErrorCode::AccountNotFound, 600},
+        {"over the login limit", LoginBody("authCode", ""), ErrorCode::TooManyRequests, 1},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        settings_.loginsPerMinute = c.loginsPerMinute;
+        StartBackend();
+        if (c.loginsPerMinute == 1) Login("uses-the-one-login");
+        std::string code =
+            IssueGamesAuthCode(kGamesKey, "refused-" + std::to_string(n++), Now() + 300);
+        Json body = c.body;
+        body["authCode"] = code;
+        EXPECT_TRUE(IsError(Post(kGames, body), c.refused));
+        settings_.loginsPerMinute = 600;
+        StartBackend();  // a new minute's allowance
+        HttpReply later = Post(kGames, LoginBody("authCode", code));
+        EXPECT_EQ(later.status, 200) << later.body.dump();
+        EXPECT_TRUE(IsError(Post(kGames, LoginBody("authCode", code)), ErrorCode::InvalidAuthCode))
+            << "used by the login that went through";
+    }
 }
 
 TEST_P(LoginTest, GamesSignInIsOffWithoutItsKey) {
@@ -269,6 +305,27 @@ TEST_P(DisplayNameTest, NameRules) {
         {"\xe3\x85\xa4\xe3\x85\xa4\xe3\x85\xa4", 1000},  // Hangul fillers that draw nothing
         {"Ro\xc2\xadok", 1000},                          // soft hyphen
         {"Ro\xee\x80\x80ok", 1000},                      // private use
+        {"\xe2\xa0\x80\xe2\xa0\x80\xe2\xa0\x80", 1000},  // braille blanks that look empty
+        {"Ro\xe2\xa0\x80ok", 1000},
+        {"S\xd0\xb0r\xd0\xb0", 1000},  // Sara with Cyrillic a: mixed look-alike scripts
+        {"S\xce\xbfra", 1000},         // Greek omicron in a Latin name
+        {"\xd1\x81\xd0\xb0\xd1\x85\xd0\xbe\xd1\x80", 1000},  // only Cyrillic that looks Latin
+        {"\xce\x91\xce\x92\xce\x95", 1000},                  // only Greek that looks Latin
+        {"Ab1\xd9\xa1", 1000},                               // digits of two systems
+        {"\xcc\x81"
+         "abc",
+         1000},  // a mark on no letter
+        {"ab \xcc\x81"
+         "c",
+         1000},
+        {"a" + Repeat("\xcc\x81", 24) + "bc", 1000},  // 24 marks stacked on one letter
+        {"q\xcc\x81\xcc\x88\xcc\x84\xcc\x86"
+         "bc",
+         0},                                                      // four marks are still a letter
+        {"Nguy\xe1\xbb\x85n", 0},                                 // Vietnamese
+        {"\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd", 0},                  // a Cyrillic name
+        {"\xec\x9a\xa9\xec\x82\xacKim", 0},                       // Hangul with Latin
+        {"\xe3\x85\x8b\xe3\x85\x8b\xe3\x85\x8b\xeb\xa7\xa8", 0},  // compatibility jamo
         {5, 1000},
         {Json::array(), 1000},
     };
@@ -319,7 +376,12 @@ TEST_P(DisplayNameTest, NamesAreStoredInOneFormAndLookAlikesCollide) {
     };
     const Case forms[] = {
         {"  Rook  ", "Rook"},
-        {"\xef\xbc\xb2\xef\xbd\x8f\xef\xbd\x8f\xef\xbd\x8b", "Rook"},  // full-width letters
+        // Kept as typed, which the fonts draw: no compatibility mapping in the stored form.
+        {"\xef\xbc\xb2\xef\xbd\x8f\xef\xbd\x8f\xef\xbd\x8b",
+         "\xef\xbc\xb2\xef\xbd\x8f\xef\xbd\x8f\xef\xbd\x8b"},  // full-width letters
+        {"\xe3\x85\x8b\xe3\x85\x8b\xe3\x85\x8b\xeb\xa7\xa8",
+         "\xe3\x85\x8b\xe3\x85\x8b\xe3\x85\x8b\xeb\xa7\xa8"},            // laughter typed in jamo
+        {"\xe3\x80\x80Rook\xe3\x80\x80\xe3\x80\x80Rook", "Rook  Rook"},  // ideographic spaces
         {"a\xc2\xa0"
          "b",
          "a b"},                          // no-break space
@@ -348,6 +410,26 @@ TEST_P(DisplayNameTest, NamesAreStoredInOneFormAndLookAlikesCollide) {
     EXPECT_TRUE(IsError(Post(path, {{"displayName", "Rook\xe2\x80\x8b"}}, b.sessionToken),
                         ErrorCode::InvalidParameters))
         << "a zero-width space is refused, not a second Rook";
+    // One look, one owner.
+    struct Pair {
+        const char* owned;
+        const char* mimic;
+    };
+    const Pair looks[] = {
+        {"Kim", "Kirn"},                                       // rn reads as m
+        {"Hill", "HiII"},                                      // capital I reads as l
+        {"Sira", "S\xc4\xb1ra"},                               // dotless i
+        {"\xe3\x85\x8b\xe3\x85\x8b\xe3\x85\x8b\xeb\xa7\xa8",   // compatibility jamo and
+         "\xe1\x84\x8f\xe1\x84\x8f\xe1\x84\x8f\xeb\xa7\xa8"},  // the conjoining ones
+    };
+    for (const Pair& p : looks) {
+        SCOPED_TRACE(p.mimic);
+        ASSERT_EQ(Post(path, {{"displayName", p.owned}}, a.sessionToken).status, 200);
+        EXPECT_TRUE(IsError(Post(path, {{"displayName", p.mimic}}, b.sessionToken),
+                            ErrorCode::NameNotAvailable));
+        a = Login("shaper");
+        b = Login("mimic");
+    }
     // Full case folding: ß folds to ss.
     ASSERT_EQ(Post(path,
                    {{"displayName",
@@ -358,6 +440,32 @@ TEST_P(DisplayNameTest, NamesAreStoredInOneFormAndLookAlikesCollide) {
               200);
     EXPECT_TRUE(IsError(Post(path, {{"displayName", "STRASSE"}}, a.sessionToken),
                         ErrorCode::NameNotAvailable));
+}
+
+TEST_P(DisplayNameTest, NamesStoredBeforeLooksWereComparedGetTheirsAndTheOlderOwnerKeepsIt) {
+    LoginAnswer older = Login("older");
+    LoginAnswer newer = Login("newer");
+    LoginAnswer later = Login("later");
+    // What a store written before looks were kept holds: names alike in look, with no look.
+    for (auto [account, name, key, created] : {std::tuple{older.accountId, "Kirn", "kirn", 100},
+                                               std::tuple{newer.accountId, "Kim", "kim", 200}}) {
+        RawQuery("UPDATE accounts SET display_name = '" + std::string(name) + "', name_key = '" +
+                 key + "', name_skeleton = NULL, created_at = " + std::to_string(created) +
+                 " WHERE account_id = '" + account + "'");
+    }
+    StartBackend();
+    EXPECT_EQ(*Login("older").displayName, "Kirn");
+    EXPECT_EQ(*Login("newer").displayName, "Kim") << "a name stays as it was";
+    SqlResult looks =
+        RawQuery("SELECT name_skeleton FROM accounts WHERE account_id = '" + older.accountId + "'");
+    EXPECT_EQ(looks.Text(0, 0), "kirn");
+    const std::string path(op::kUpdateDisplayName);
+    for (const char* name : {"kirn", "Kim", "KIM"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsError(Post(path, {{"displayName", name}}, later.sessionToken),
+                            ErrorCode::NameNotAvailable));
+    }
+    EXPECT_EQ(Post(path, {{"displayName", "Kimchi"}}, later.sessionToken).status, 200);
 }
 
 TEST_P(DisplayNameTest, QuotesAndSqlInNamesAreStoredAsTyped) {

@@ -1,8 +1,10 @@
 // Operator calls, the HTTP edge (malformed and oversized requests, health) and content files.
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <unistd.h>
 
@@ -65,11 +67,34 @@ TEST_P(OperatorTest, ShortKeysAreOffAndWrongKeysAreLimited) {
         EXPECT_TRUE(IsError(Operator(catalog, body, "guess-" + std::to_string(i)),
                             ErrorCode::NotAuthorized));
     }
-    HttpReply limited = Operator(catalog, body, "guess-10");
-    EXPECT_TRUE(IsError(limited, ErrorCode::TooManyRequests));
-    EXPECT_EQ(limited.status, 429);
-    EXPECT_TRUE(IsError(Operator(catalog, body), ErrorCode::TooManyRequests))
-        << "after ten wrong keys even the right one waits";
+    // Past ten a minute, wrong keys are answered late, each later than the one before; the
+    // right key from the same address (behind a balancer, everyone's) is answered meanwhile.
+    using Clock = std::chrono::steady_clock;
+    auto start = Clock::now();
+    HttpReply late[2];
+    Clock::duration took[2];
+    std::thread guesses[2];
+    for (int i = 0; i < 2; ++i) {
+        guesses[i] = std::thread([&, i] {
+            late[i] = Operator(catalog, body, "guess-late-" + std::to_string(i));
+            took[i] = Clock::now() - start;
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 3; ++i) {
+        HttpReply right = Operator(catalog, body);
+        EXPECT_EQ(right.status, 200) << "the right key is never refused: " << right.body.dump();
+    }
+    for (int i = 0; i < 2; ++i)
+        guesses[i].join();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(IsError(late[i], ErrorCode::NotAuthorized)) << "still a wrong key, not 429";
+    }
+    // One refill (6 s) for the first past the allowance, two for the second.
+    auto first = std::min(took[0], took[1]), second = std::max(took[0], took[1]);
+    EXPECT_GE(first, std::chrono::milliseconds(5500));
+    EXPECT_GE(second, std::chrono::milliseconds(11500));
 }
 
 class HttpEdgeTest : public BackendTest {};
