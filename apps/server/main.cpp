@@ -83,6 +83,17 @@ int main(int argc, char** argv) {
     app.add_option("--idle-seconds", options.idleSeconds,
                    "a keep-alive connection with no request begun is closed after this")
         ->check(CLI::Range(1, 3600));
+    app.add_option("--max-connections-per-address", options.maxConnectionsPerAddress,
+                   "connections one client address may hold; past it its oldest idle one is "
+                   "closed, or the new one refused")
+        ->check(CLI::Range(size_t{1}, size_t{1} << 20));
+    app.add_option("--trusted-proxy", options.trustedProxies,
+                   "a load balancer's address whose PROXY protocol line or X-Forwarded-For "
+                   "names the client (repeat for several)");
+    std::string metricsListen;
+    app.add_option("--metrics-listen", metricsListen,
+                   "HOST:PORT serving GET /metrics without the operator key (keep it private); "
+                   "without it /metrics on the main port needs the key");
     app.add_option("--web", options.webRoot,
                    "serve this built page folder beside the API, on the same origin")
         ->check(CLI::ExistingDirectory);
@@ -95,6 +106,18 @@ int main(int argc, char** argv) {
     if (db.empty() || colon == std::string::npos) {
         std::fprintf(stderr, "pixelkeep-server: need --listen HOST:PORT and --db URL\n");
         return 2;
+    }
+    if (!metricsListen.empty()) {
+        size_t at = metricsListen.rfind(':');
+        try {
+            if (at == std::string::npos) throw std::invalid_argument("no port");
+            options.metricsHost = metricsListen.substr(0, at);
+            options.metricsPort = std::stoi(metricsListen.substr(at + 1));
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "pixelkeep-server: bad --metrics-listen %s\n",
+                         metricsListen.c_str());
+            return 2;
+        }
     }
     options.host = listen.substr(0, colon);
     try {
@@ -150,6 +173,10 @@ int main(int argc, char** argv) {
             dispatcher, options, [](const std::string& line) { Log("info", line); },
             [&] { store->Ping(); });
         int port = server.Bind();
+        if (server.MetricsPort() >= 0) {
+            Log("info",
+                "metrics on " + options.metricsHost + ":" + std::to_string(server.MetricsPort()));
+        }
 
         std::mutex stopMutex;
         std::condition_variable stopped;

@@ -82,6 +82,7 @@ Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
         reply.delayMs = e.answerDelayMs();
         return reply;
     } catch (const SqlError& e) {
+        databaseErrors_[static_cast<size_t>(e.kind())].fetch_add(1, std::memory_order_relaxed);
         if (logError_) logError_(std::string(path) + ": " + e.what());
         if (e.kind() == SqlError::Kind::Full) {
             return ErrorReply(Error::Make(ErrorCode::ServiceUnavailable,
@@ -95,6 +96,48 @@ Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
     } catch (const std::exception& e) {
         if (logError_) logError_(std::string(path) + ": " + e.what());
         return ErrorReply(Error::Make(ErrorCode::InternalError, "internal error"));
+    }
+}
+
+Reply Dispatcher::CheckOperatorKey(std::string_view operatorKey,
+                                   std::string_view clientAddress) const {
+    try {
+        service_.CheckOperatorKey(operatorKey, clientAddress);
+        return Reply{200, ""};
+    } catch (const ApiError& e) {
+        Reply reply = ErrorReply(e.ToError());
+        reply.delayMs = e.answerDelayMs();
+        return reply;
+    }
+}
+
+void Dispatcher::WriteMetrics(std::string& out) const {
+    static const char* const kKinds[] = {"other", "unique_violation", "retry", "unavailable",
+                                         "full"};
+    out += "# HELP pixelkeep_database_errors_total Calls failed by a database error, by kind.\n";
+    out += "# TYPE pixelkeep_database_errors_total counter\n";
+    for (size_t i = 0; i < databaseErrors_.size(); ++i) {
+        out += std::string("pixelkeep_database_errors_total{kind=\"") + kKinds[i] + "\"} " +
+               std::to_string(databaseErrors_[i].load()) + "\n";
+    }
+    StorePoolUse pool = service_.store().PoolUse();
+    out += "# HELP pixelkeep_database_connections Database connections of this server.\n";
+    out += "# TYPE pixelkeep_database_connections gauge\n";
+    out += "pixelkeep_database_connections{state=\"open\"} " + std::to_string(pool.open) + "\n";
+    out += "pixelkeep_database_connections{state=\"in_use\"} " + std::to_string(pool.inUse) + "\n";
+    out += "pixelkeep_database_connections{state=\"max\"} " + std::to_string(pool.max) + "\n";
+    auto flows = service_.store().CurrencyFlows();
+    out += "# HELP pixelkeep_currency_granted_total Currency added to balances, by code.\n";
+    out += "# TYPE pixelkeep_currency_granted_total counter\n";
+    for (auto& [code, flow] : flows) {
+        out += "pixelkeep_currency_granted_total{currency=\"" + code + "\"} " +
+               std::to_string(flow.granted) + "\n";
+    }
+    out += "# HELP pixelkeep_currency_spent_total Currency taken from balances, by code.\n";
+    out += "# TYPE pixelkeep_currency_spent_total counter\n";
+    for (auto& [code, flow] : flows) {
+        out += "pixelkeep_currency_spent_total{currency=\"" + code + "\"} " +
+               std::to_string(flow.spent) + "\n";
     }
 }
 

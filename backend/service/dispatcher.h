@@ -2,6 +2,8 @@
 // Routes one call, by operation path, to the service: reads and checks the body, checks the
 // session or operator key, runs the call and writes the answer or the error. The HTTP server
 // and the embedded client both go through here, so both behave the same.
+#include <array>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +29,13 @@ class Dispatcher {
 
     static Reply ErrorReply(const Error& error);
 
+    // For operator calls outside the routes (GET /metrics): status 200 with no body for the
+    // right key, else the refusal to send.
+    Reply CheckOperatorKey(std::string_view operatorKey, std::string_view clientAddress) const;
+    // Appends the backend's metrics (database errors, database connections, currency moved)
+    // in the Prometheus text format.
+    void WriteMetrics(std::string& out) const;
+
   private:
     using Route = std::function<Json(std::string_view token, std::string_view operatorKey,
                                      std::string_view body, std::string_view clientAddress)>;
@@ -40,6 +49,8 @@ class Dispatcher {
 
     Service& service_;
     ErrorLog logError_;
+    // Database errors by kind, as SqlError::Kind numbers them.
+    mutable std::array<std::atomic<uint64_t>, 5> databaseErrors_{};
     size_t maxBodyBytes_;
     std::unordered_map<std::string, Route> routes_;
 };

@@ -31,6 +31,7 @@ class Service {
     ~Service();
 
     const Settings& settings() const { return settings_; }
+    Store& store() const { return store_; }
 
     // clientAddress: where the call came from, for the login and account-creation rates; empty
     // for the embedded backend, which is never limited.

@@ -28,6 +28,11 @@ ConnectionPool::Lease ConnectionPool::Acquire() {
     }
 }
 
+ConnectionPool::Use ConnectionPool::Usage() {
+    std::lock_guard lock(mutex_);
+    return Use{open_, open_ - idle_.size(), max_};
+}
+
 void ConnectionPool::Return(std::unique_ptr<SqlConnection> conn) {
     std::lock_guard lock(mutex_);
     if (conn->Broken()) {

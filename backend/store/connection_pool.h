@@ -34,6 +34,13 @@ class ConnectionPool {
 
     Lease Acquire();
 
+    struct Use {
+        size_t open = 0;   // connections made and not dropped
+        size_t inUse = 0;  // of them, leased now
+        size_t max = 0;
+    };
+    Use Usage();
+
   private:
     void Return(std::unique_ptr<SqlConnection> conn);
 

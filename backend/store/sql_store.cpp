@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "backend/store/migrations.h"
 #include "backend/store/postgres_connection.h"
@@ -59,6 +60,9 @@ CatalogItem ItemFrom(const SqlResult& r, size_t row) {
                        AmountsFrom(r.Text(row, 3))};
 }
 
+// The changes applied by the transaction under way on this thread, counted once it commits.
+thread_local std::vector<CurrencyChange>* tApplied = nullptr;
+
 // One balance change with its ledger row; false when it would leave the allowed range.
 bool ApplyChange(SqlConnection& c, std::string_view accountId, const CurrencyChange& change,
                  std::string_view reason, int64_t maxBalance, int64_t now, int64_t& balance) {
@@ -90,6 +94,7 @@ bool ApplyChange(SqlConnection& c, std::string_view accountId, const CurrencyCha
         "INSERT INTO ledger (entry_id, account_id, currency, delta, balance, reason, created_at)"
         " VALUES ($1, $2, $3, $4, $5, $6, $7)",
         {RandomHex(16), S(accountId), change.currency, change.delta, balance, S(reason), now});
+    if (tApplied) tApplied->push_back(change);
     return true;
 }
 
@@ -198,7 +203,13 @@ auto SqlStore::Run(Fn&& fn) {
 // failures and dead-locks on PostgreSQL).
 template <class Fn>
 auto SqlStore::Transact(Fn&& fn) {
+    std::vector<CurrencyChange> applied;
+    struct Watch {
+        std::vector<CurrencyChange>* outer;
+        ~Watch() { tApplied = outer; }
+    } watch{std::exchange(tApplied, &applied)};
     for (int attempt = 1;; ++attempt) {
+        applied.clear();
         auto conn = pool_.Acquire();
         int64_t before = conn->RowsWritten();
         conn->Begin();
@@ -206,6 +217,13 @@ auto SqlStore::Transact(Fn&& fn) {
             auto result = fn(*conn);
             conn->Commit();
             if (conn->RowsWritten() != before) NoteWritten();
+            if (!applied.empty()) {
+                std::lock_guard lock(flowsMutex_);
+                for (const CurrencyChange& c : applied) {
+                    (c.delta > 0 ? flows_[c.currency].granted : flows_[c.currency].spent) +=
+                        c.delta > 0 ? c.delta : -c.delta;
+                }
+            }
             return result;
         } catch (const SqlError& e) {
             conn->Rollback();
@@ -227,6 +245,16 @@ void SqlStore::Ping() {
     if (since != 0 && SteadySeconds() - since < kFullNoteSeconds) {
         throw SqlError(SqlError::Kind::Full, "writes are failing: the database's disk is full");
     }
+}
+
+std::map<std::string, CurrencyFlow> SqlStore::CurrencyFlows() {
+    std::lock_guard lock(flowsMutex_);
+    return flows_;
+}
+
+StorePoolUse SqlStore::PoolUse() {
+    ConnectionPool::Use use = pool_.Usage();
+    return StorePoolUse{use.open, use.inUse, use.max};
 }
 
 void SqlStore::NoteFull(const SqlError& e) {

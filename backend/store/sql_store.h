@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "backend/store/connection_pool.h"
 #include "backend/store/store.h"
@@ -13,6 +14,8 @@ class SqlStore : public Store {
     SqlStore(ConnectionPool::Factory factory, size_t maxConnections);
 
     void Ping() override;
+    std::map<std::string, CurrencyFlow> CurrencyFlows() override;
+    StorePoolUse PoolUse() override;
     std::optional<AccountRecord> FindAccountByLogin(std::string_view kind,
                                                     std::string_view identifier) override;
     std::optional<AccountRecord> CreateAccount(const NewAccount& account) override;
@@ -73,6 +76,8 @@ class SqlStore : public Store {
     void NoteWritten();
 
     ConnectionPool pool_;
+    std::mutex flowsMutex_;
+    std::map<std::string, CurrencyFlow> flows_;
     // When a write last failed for a full disk (steady seconds), 0 after a write stores rows.
     std::atomic<int64_t> fullSince_{0};
 };

@@ -78,9 +78,26 @@ struct ReceiptResult {
     std::map<std::string, int64_t> balances;
 };
 
+// What committed changes of this process added to and took from balances of one currency.
+struct CurrencyFlow {
+    int64_t granted = 0;
+    int64_t spent = 0;
+};
+
+// The database connections of a store, for the metrics.
+struct StorePoolUse {
+    size_t open = 0;
+    size_t inUse = 0;
+    size_t max = 0;
+};
+
 class Store {
   public:
     virtual ~Store() = default;
+
+    // --- For the metrics: this process's own view, not the database's.
+    virtual std::map<std::string, CurrencyFlow> CurrencyFlows() { return {}; }
+    virtual StorePoolUse PoolUse() { return {}; }
 
     // Throws SqlError when the database does not answer (the health check).
     virtual void Ping() = 0;

@@ -175,9 +175,22 @@ SqlResult BackendTest::RawQuery(const std::string& sql) {
     return conn->Exec(sql);
 }
 
-RawConnection::RawConnection(int port) {
+RawConnection::RawConnection(int port, const std::string& from, int receiveBufferBytes) {
     fd_ = socket(AF_INET, SOCK_STREAM, 0);
     if (fd_ < 0) return;
+    if (receiveBufferBytes > 0) {
+        setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
+    }
+    if (!from.empty()) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        inet_pton(AF_INET, from.c_str(), &local.sin_addr);
+        if (bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            close(fd_);
+            fd_ = -1;
+            return;
+        }
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
@@ -221,6 +234,11 @@ std::string RawConnection::ReadUntilClosed(double seconds) {
         out.append(chunk, static_cast<size_t>(n));
     }
     return out;
+}
+
+bool RawConnection::Readable(double seconds) {
+    pollfd p{fd_, POLLIN, 0};
+    return fd_ >= 0 && poll(&p, 1, static_cast<int>(seconds * 1000)) > 0;
 }
 
 bool RawConnection::ClosedWithin(double seconds) {

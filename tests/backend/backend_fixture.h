@@ -77,6 +77,9 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
     // A statement on a connection of its own, past the service (to look at stored rows).
     SqlResult RawQuery(const std::string& sql);
 
+    // The server's own metrics port (ServerOptions::metricsPort), -1 without one.
+    int MetricsPort() const { return server_ ? server_->MetricsPort() : -1; }
+
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<Store> store_;
     std::atomic<int64_t> clockShift_{0};   // seconds added to the real clock
@@ -93,13 +96,19 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
 // A plain TCP connection to a loopback port, for requests no HTTP library would send.
 class RawConnection {
   public:
-    explicit RawConnection(int port);
+    // from: a loopback address to connect from ("127.0.0.2"), so that one test can be several
+    // client addresses; receiveBufferBytes: a small socket buffer for a client that reads
+    // slowly.
+    explicit RawConnection(int port, const std::string& from = "", int receiveBufferBytes = 0);
     ~RawConnection();
     bool connected() const { return fd_ >= 0; }
     // False once the server has closed the connection.
     bool Send(const std::string& bytes);
     // What arrives until the server closes the connection or `seconds` pass.
     std::string ReadUntilClosed(double seconds);
+    // Whether something has arrived (or the server has closed) within `seconds`; reads
+    // nothing.
+    bool Readable(double seconds);
     // Whether the server closed the connection within `seconds`.
     bool ClosedWithin(double seconds);
 

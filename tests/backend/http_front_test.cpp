@@ -113,24 +113,38 @@ TEST_P(HttpFrontTest, IdleKeepAliveConnectionsAreClosed) {
     EXPECT_TRUE(afterOne.ClosedWithin(5));
 }
 
-TEST_P(HttpFrontTest, ConnectionsPastTheCapAreRefusedWith503) {
+TEST_P(HttpFrontTest, PastTheCapTheOldestIdleConnectionMakesRoomAndWithNoneIdle503) {
     serverOptions_.maxConnections = 20;
     StartBackend();
+    // Every connection busy with a request under way: one more is refused.
     std::vector<std::unique_ptr<RawConnection>> held;
     for (int i = 0; i < 20; ++i) {
         held.push_back(std::make_unique<RawConnection>(port_));
-        held.back()->Send(Health());
-        ASSERT_NE(held.back()->ReadUntilClosed(0.1).find("200 OK"), std::string::npos);
+        held.back()->Send("POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nX-Slow: ");
     }
+    std::this_thread::sleep_for(200ms);
     RawConnection extra(port_);
     std::string refused = extra.ReadUntilClosed(5);
     EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
     EXPECT_NE(refused.find("\"code\":1501"), std::string::npos) << refused;
     EXPECT_NE(refused.find("too many connections"), std::string::npos);
-    // Room again once some close.
+    // Half of them idle between requests: a new connection closes the one idle longest.
     held.resize(10);
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(Login("room").accountId.empty(), false);
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 10; ++i) {
+        idle.push_back(std::make_unique<RawConnection>(port_));
+        // Answered, if "busy" for a moment after the refusal above.
+        idle.back()->Send(Health());
+        std::string answer = idle.back()->ReadUntilClosed(0.3);
+        ASSERT_EQ(answer.substr(0, 9), "HTTP/1.1 ") << i << answer;
+    }
+    RawConnection fresh(port_);
+    fresh.Send(Health());
+    EXPECT_EQ(fresh.ReadUntilClosed(0.5).substr(0, 9), "HTTP/1.1 ");
+    EXPECT_TRUE(idle.front()->ClosedWithin(2)) << "the idle connection of longest standing";
+    EXPECT_FALSE(idle.back()->ClosedWithin(0.05));
+    EXPECT_FALSE(held.back()->ClosedWithin(0.05)) << "requests under way are not cut";
 }
 
 TEST_P(HttpFrontTest, WrongMethodsGet405AndBodiesThatAreNotJsonGet415) {
@@ -197,7 +211,7 @@ TEST_P(HttpFrontTest, FalseBodyLengthsGiveNoWaitAndNoHold) {
     EXPECT_TRUE(shortBody.ClosedWithin(5));
 }
 
-TEST_P(HttpFrontTest, BodiesBeingReceivedShareOneBudget) {
+TEST_P(HttpFrontTest, BodiesBeingReceivedShareOneBudgetByTheBytesThatCame) {
     serverOptions_.maxBodyBytesInFlight = 3000;
     StartBackend();
     const std::string login =
@@ -206,18 +220,25 @@ TEST_P(HttpFrontTest, BodiesBeingReceivedShareOneBudget) {
     std::string body =
         Json{{"titleId", kTitle}, {"customId", "budget"}, {"createAccount", true}}.dump();
     body += std::string(2000 - body.size(), ' ');
-    RawConnection first(port_);
-    first.Send(login + "2000\r\n\r\n");  // announced, not yet sent
+    // Announced and not sent: it holds nothing of the budget.
+    RawConnection announced(port_);
+    announced.Send(login + "2000\r\n\r\n");
+    std::this_thread::sleep_for(100ms);
+    RawConnection whole(port_);
+    whole.Send(login + "2000\r\n\r\n" + body);
+    EXPECT_NE(whole.ReadUntilClosed(0.5).find("HTTP/1.1 200 OK"), std::string::npos);
+    // Half sent: that half is held, and a whole body past the rest is refused.
+    RawConnection half(port_);
+    half.Send(login + "2000\r\n\r\n" + body.substr(0, 1500));
     std::this_thread::sleep_for(100ms);
     RawConnection second(port_);
     second.Send(login + "2000\r\n\r\n" + body);
     std::string refused = second.ReadUntilClosed(5);
     EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
     EXPECT_NE(refused.find("\"code\":1501"), std::string::npos) << refused;
-    // The first body arrives and is answered; its share is free again.
-    first.Send(body);
-    std::string answered = first.ReadUntilClosed(0.5);
-    EXPECT_NE(answered.find("HTTP/1.1 200 OK"), std::string::npos) << answered;
+    // The half body arrives and is answered; its share is free again.
+    half.Send(body.substr(1500));
+    EXPECT_NE(half.ReadUntilClosed(0.5).find("HTTP/1.1 200 OK"), std::string::npos);
     RawConnection third(port_);
     third.Send(login + "2000\r\n\r\n" + body);
     EXPECT_NE(third.ReadUntilClosed(0.5).find("HTTP/1.1 200 OK"), std::string::npos);
