@@ -23,13 +23,26 @@ std::unordered_map<const Engine*, std::weak_ptr<PhysicsWorld>>& Registry() {
     return registry;
 }
 
+}  // namespace
+
 template <class T>
-void EraseOne(std::vector<T*>& list, T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
+void PhysicsWorld::Members<T>::Add(T* item) {
+    item->worldSlot_ = int(list.size());
+    list.push_back(item);
 }
 
-}  // namespace
+template <class T>
+void PhysicsWorld::Members<T>::Remove(T* item) {
+    int slot = item->worldSlot_;
+    if (slot < 0 || size_t(slot) >= list.size() || list[size_t(slot)] != item) return;
+    list[size_t(slot)] = nullptr;
+    item->worldSlot_ = -1;
+    if (++holes < 64 + list.size() / 2) return;
+    std::erase(list, nullptr);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i]->worldSlot_ = int(i);
+    holes = 0;
+}
 
 std::shared_ptr<PhysicsWorld> PhysicsWorld::For(Engine& engine) {
     if (auto world = Existing(engine)) return world;
@@ -80,27 +93,28 @@ void PhysicsWorld::DestroyBody(b2Body* body) {
 }
 
 void PhysicsWorld::Register(Rigidbody2D* body) {
-    rigidbodies_.push_back(body);
+    rigidbodies_.Add(body);
 }
 
 void PhysicsWorld::Unregister(Rigidbody2D* body) {
-    EraseOne(rigidbodies_, body);
+    rigidbodies_.Remove(body);
 }
 
 void PhysicsWorld::Register(CircleCollider2D* collider) {
-    colliders_.push_back(collider);
+    colliders_.Add(collider);
     circleIndexStale_ = true;
 }
 
 void PhysicsWorld::Unregister(CircleCollider2D* collider) {
-    EraseOne(colliders_, collider);
+    colliders_.Remove(collider);
     circleIndexStale_ = true;
 }
 
 CircleIndex& PhysicsWorld::circleIndex() {
     if (!circleIndexStale_) return circleIndex_;
     circleIndex_.Clear();
-    for (CircleCollider2D* collider : colliders_) {
+    for (CircleCollider2D* collider : colliders_.list) {
+        if (!collider) continue;
         const b2Fixture* f = collider->fixture_;
         const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
         b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
@@ -113,24 +127,24 @@ CircleIndex& PhysicsWorld::circleIndex() {
 
 void PhysicsWorld::SyncTransforms() {
     // Bodies first: a collider's shape is placed relative to its body.
-    for (Rigidbody2D* body : rigidbodies_)
-        body->SyncFromObject();
-    for (CircleCollider2D* collider : colliders_)
-        collider->SyncFromObject();
+    for (Rigidbody2D* body : rigidbodies_.list)
+        if (body) body->SyncFromObject();
+    for (CircleCollider2D* collider : colliders_.list)
+        if (collider) collider->SyncFromObject();
     circleIndexStale_ = true;
 }
 
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     SyncTransforms();
-    for (Rigidbody2D* body : rigidbodies_)
-        body->BeginStep(dt);
+    for (Rigidbody2D* body : rigidbodies_.list)
+        if (body) body->BeginStep(dt);
     world_->Step(dt, kVelocityIterations, kPositionIterations);
     for (b2Body* body : destroyAfterStep_)
         world_->DestroyBody(body);
     destroyAfterStep_.clear();
-    for (Rigidbody2D* body : rigidbodies_)
-        body->EndStep();
+    for (Rigidbody2D* body : rigidbodies_.list)
+        if (body) body->EndStep();
     circleIndexStale_ = true;
     ++stepCount_;
 }

@@ -80,8 +80,17 @@ class PhysicsWorld {
   private:
     std::unique_ptr<b2World> world_;
     std::vector<b2Body*> destroyAfterStep_;
-    std::vector<Rigidbody2D*> rigidbodies_;
-    std::vector<CircleCollider2D*> colliders_;
+    // Bodies and colliders in the order they joined; one that leaves leaves a hole (null) in
+    // constant time, and the holes are squeezed out once they are many. Each knows its slot.
+    template <class T>
+    struct Members {
+        std::vector<T*> list;
+        size_t holes = 0;
+        void Add(T* item);
+        void Remove(T* item);
+    };
+    Members<Rigidbody2D> rigidbodies_;
+    Members<CircleCollider2D> colliders_;
     int stepCount_ = 0;
     CircleIndex circleIndex_;
     bool circleIndexStale_ = true;

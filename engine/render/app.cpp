@@ -84,7 +84,9 @@ App::App(AppOptions options) : options_(std::move(options)) {
 }
 
 App::~App() {
+#ifndef __EMSCRIPTEN__
     writing_.clear();  // waits for the files
+#endif
     textInput_.reset();
     renderer_.reset();
     audio_.reset();
@@ -289,12 +291,14 @@ void App::RunCaptures(Engine& engine) {
         if (done)
             engine.mainThread.Post([done = std::move(done), error] { done(error.empty(), error); });
     };
+#ifndef __EMSCRIPTEN__
     // Files written since the last frame, in the order they were asked for.
     while (!writing_.empty() &&
            writing_.front().error.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         answer(std::move(writing_.front().done), writing_.front().error.get());
         writing_.erase(writing_.begin());
     }
+#endif
     for (PendingCapture& c : TakeCaptures()) {
         std::string error;
         SDL_Surface* pixels = ReadyToRead(&error) ? renderer_->ReadPixels(&error) : nullptr;
@@ -308,8 +312,8 @@ void App::RunCaptures(Engine& engine) {
             SDL_FreeSurface(pixels);
             return why;
         };
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-        answer(std::move(c.done), write());
+#ifdef __EMSCRIPTEN__
+        answer(std::move(c.done), write());  // the browser's build has no threads
 #else
         writing_.push_back({std::move(c.done), std::async(std::launch::async, write)});
 #endif

@@ -17,7 +17,9 @@
 // its answer is posted at the first frame after the file is written. Thread: main only; one
 // App at a time.
 #include <functional>
+#ifndef __EMSCRIPTEN__
 #include <future>
+#endif
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +124,7 @@ class App {
     int frames_ = 0;
     int pixelWidth_ = 0, pixelHeight_ = 0;
     double stepSeconds_ = 0, drawSeconds_ = 0;
+#ifndef __EMSCRIPTEN__
     // Captures whose PNG is being written: the error, empty when written. Waited for when the
     // App goes; their answers are then dropped, since their engine may be gone.
     struct Writing {
@@ -129,6 +132,7 @@ class App {
         std::future<std::string> error;
     };
     std::vector<Writing> writing_;
+#endif
 };
 
 }  // namespace pk

@@ -266,5 +266,38 @@ TEST_F(PhysicsTest, BodiesMadeOrDestroyedInsideTheStepAreRefusedWithAnError) {
     EXPECT_NE(errors[0].find("inside the physics step"), std::string::npos) << errors[0];
 }
 
+// Many bodies leaving in any order: those left still follow their objects and meet rays, and
+// those gone are never met again.
+TEST_F(PhysicsTest, ManyLeavingInAnyOrderLeaveTheRestWorking) {
+    std::vector<GameObject*> circles;
+    for (int i = 0; i < 300; ++i)
+        circles.push_back(Circle("c" + std::to_string(i), {float(i) * 2, 0}, 0.5f, 0, i % 3 != 0));
+    StepPhysics();
+    std::vector<bool> gone(circles.size(), false);
+    for (int round = 0; round < 4; ++round) {
+        for (size_t i = 0; i < circles.size(); ++i) {
+            if (gone[i] || (i * 7 + size_t(round) * 3) % 5 >= 2) continue;
+            gone[i] = true;
+            if (i % 2)
+                engine.Destroy(circles[i]);
+            else
+                circles[i]->GetComponent<CircleCollider2D>()->SetEnabled(false);
+        }
+        StepPhysics();
+        for (size_t i = 0; i < circles.size(); ++i) {
+            if (gone[i]) continue;
+            circles[i]->SetPosition({float(i) * 2, float(round + 1) * 5});
+        }
+        StepPhysics();
+        for (size_t i = 0; i < circles.size(); ++i) {
+            Vec2 at{float(i) * 2, float(round + 1) * 5};
+            std::vector<std::string> met = RayNames(at + Vec2{0, -1}, {0, 1}, 2);
+            std::vector<std::string> expected;
+            if (!gone[i]) expected.push_back(circles[i]->name);
+            ASSERT_EQ(met, expected) << "round " << round << ", circle " << i;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pk::testing
