@@ -13,14 +13,18 @@ Renderer::Renderer(SDL_Renderer* sdl, std::string fontPath, std::string boldFont
     : sdl_(sdl), textures_(sdl), text_(sdl, std::move(fontPath), std::move(boldFontPath)) {
     SDL_RendererInfo info{};
     prescale_ = SDL_GetRendererInfo(sdl, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-    if (text_.ok())
+    if (text_.ok()) {
         Text::SetMeasure([this](std::string_view utf8, int fontSize, float wrapWidth, bool bold) {
             return text_.Measure(utf8, fontSize, wrapWidth, bold);
         });
+        Text::SetGlyphCheck([this](char32_t c) { return text_.Provides(c); });
+    }
 }
 
 Renderer::~Renderer() {
-    if (text_.ok()) Text::SetMeasure({});
+    if (!text_.ok()) return;
+    Text::SetMeasure({});
+    Text::SetGlyphCheck({});
 }
 
 int Renderer::width() const {

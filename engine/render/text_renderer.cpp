@@ -129,6 +129,14 @@ TTF_Font* TextRenderer::Font(int size, bool bold) {
     return fonts_[key] = font;
 }
 
+bool TextRenderer::Provides(char32_t c) {
+    for (bool bold : {false, true}) {
+        TTF_Font* font = Font(kPixelFontSmallest, bold);
+        if (!font || !TTF_GlyphIsProvided32(font, Uint32(c))) return false;
+    }
+    return true;
+}
+
 float TextRenderer::LineWidth(std::string_view line, int fontSize, bool bold) {
     TTF_Font* font = Font(fontSize, bold);
     if (line.empty()) return 0;

@@ -53,6 +53,8 @@ class TextRenderer {
     // Width and height in units of the font size (height: one font size per line).
     Vec2 Measure(std::string_view utf8, int fontSize, float wrapWidth, bool bold = false);
     float LineWidth(std::string_view line, int fontSize, bool bold);
+    // Whether both faces have a glyph of their own for the code point.
+    bool Provides(char32_t c);
     int LineHeight(int fontSize, bool bold);  // the font's own height of a rendered line
     // The largest pixel size, at most pixelSize and at least three quarters of it, at which
     // the line is no wider than maxWidth pixels; pixelSize itself when none is (a line far too

@@ -151,7 +151,11 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
     Rect r = text.screenRect();
     int pixelSize = std::max(1, int(std::lround(text.fontSize * canvasScale)));
     float wrapWidth = text.wrap && canvasScale > 0 ? r.width / canvasScale : 0;
-    std::vector<std::string> lines = ctx.text.Wrap(text.text, text.fontSize, text.bold, wrapWidth);
+    // A focused field shows all its text, moved along to keep the caret in its box; any other
+    // label shows its text as cut to fit, when it asks for that.
+    std::vector<std::string> lines =
+        ctx.text.Wrap(field ? text.text : text.ShownText(), text.fontSize, text.bold, wrapWidth);
+    const float scroll = field ? std::round(field->textScroll() * canvasScale) : 0;
     // A line a little too wide for its box (the font's rounding of its size at this screen's
     // scale) is drawn a little smaller, inside the box.
     if (!field) {
@@ -163,11 +167,11 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
     float lineBox = text.fontSize * text.lineSpacing * canvasScale;
     float top = AlignTop(text.alignment, r, lineBox * float(lines.size()));
     if (ctx.fingerprint) {
-        ctx.Fold(
-            {r.x, r.y, r.width, r.height, double(pixelSize), double(text.alignment),
-             double(text.bold), lineBox, c.r, c.g, c.b, c.a,
-             field ? double(field->caretPosition()) : -1, double(std::fmod(clock, 1.0) < 0.55)},
-            nullptr);
+        ctx.Fold({r.x, r.y, r.width, r.height, double(pixelSize), double(text.alignment),
+                  double(text.bold), lineBox, c.r, c.g, c.b, c.a,
+                  field ? double(field->caretPosition()) : -1, double(std::fmod(clock, 1.0) < 0.55),
+                  double(scroll)},
+                 nullptr);
         for (const std::string& line : lines)
             ctx.Fold({double(std::hash<std::string>()(line))});
         if (field) ctx.Fold({double(std::hash<std::string>()(field->composition()))});
@@ -177,7 +181,7 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
     for (size_t i = 0; i < lines.size(); ++i) {
         TextRenderer::Line line = ctx.text.Render(lines[i], pixelSize, text.bold);
         if (!line.texture) continue;
-        float x = std::round(AlignX(text.alignment, r, float(line.width)));
+        float x = std::round(AlignX(text.alignment, r, float(line.width))) - scroll;
         float y = std::round(ctx.Top(top) + lineBox * float(i) + (lineBox - line.height) / 2);
         SDL_SetTextureColorMod(line.texture, cr, cg, cb);
         SDL_SetTextureAlphaMod(line.texture, ca);
@@ -194,7 +198,7 @@ void DrawText(const Text& text, float canvasScale, const InputField* field, doub
                                   pixelSize, text.bold);
     };
     float lineWidth = ctx.text.LineWidth(shown, pixelSize, text.bold);
-    float x0 = AlignX(text.alignment, r, lineWidth);
+    float x0 = AlignX(text.alignment, r, lineWidth) - scroll;
     float baseline = top - lineBox;  // bottom of the first line box, bottom-up
     Color ink = c;
     ink.a = std::max(ink.a, 0.8f);

@@ -1,7 +1,10 @@
 #include "engine/ui/input_field.h"
 
+#include <algorithm>
+
 #include "engine/core/engine.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/hangul.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text_input.h"
 #include "engine/ui/utf8.h"
@@ -30,9 +33,23 @@ TextInputPlatform* CurrentTextInputPlatform() {
     return gTextInput;
 }
 
+std::u32string InputField::Admit(std::u32string codePoints) {
+    std::u32string u = ComposeHangul(Printable(std::move(codePoints)));
+    size_t before = u.size();
+    std::erase_if(u, [](char32_t c) { return !Text::CanDraw(c); });
+    if (u.size() != before) onRefused.Invoke(Refusal::Undrawable);
+    return u;
+}
+
+void InputField::HoldToLimit(std::u32string& add, int room) {
+    if (characterLimit <= 0 || add.empty() || int(add.size()) <= room) return;
+    add.resize(size_t(std::max(0, room)));
+    onRefused.Invoke(Refusal::TooLong);
+}
+
 void InputField::SetText(const std::string& utf8) {
-    std::u32string u = Printable(DecodeUtf8(utf8));
-    if (characterLimit > 0 && int(u.size()) > characterLimit) u.resize(characterLimit);
+    std::u32string u = Admit(DecodeUtf8(utf8));
+    HoldToLimit(u, characterLimit);
     std::string next = EncodeUtf8(u);
     caret_ = int(u.size());
     if (next == text_) return;
@@ -99,13 +116,9 @@ void InputField::EndEdit() {
 }
 
 void InputField::Insert(const std::u32string& codePoints) {
-    std::u32string add = Printable(codePoints);
+    std::u32string add = Admit(codePoints);
     std::u32string u = DecodeUtf8(text_);
-    if (characterLimit > 0) {
-        int room = characterLimit - int(u.size());
-        if (room <= 0) return;
-        if (int(add.size()) > room) add.resize(room);
-    }
+    HoldToLimit(add, characterLimit - int(u.size()));
     if (add.empty()) return;
     caret_ = std::clamp(caret_, 0, int(u.size()));
     u.insert(size_t(caret_), add);
@@ -164,8 +177,28 @@ void InputField::Update() {
     }
 }
 
+void InputField::KeepCaretInView(const Text& shown) {
+    RectTransform* rt = shown.rectTransform();
+    if (!focused_ || !rt) {
+        scroll_ = 0;
+        return;
+    }
+    const float width = rt->rect().width;
+    const float caretRoom = float(shown.fontSize) * 0.25f;
+    const std::u32string all = DecodeUtf8(shown.text);
+    const std::string before = EncodeUtf8(all.substr(0, size_t(std::max(0, displayCaret()))));
+    const float caret = Text::MeasureText(before, shown.fontSize, 0, shown.bold).x;
+    const float total = Text::MeasureText(shown.text, shown.fontSize, 0, shown.bold).x;
+    if (caret - scroll_ > width - caretRoom) scroll_ = caret - (width - caretRoom);
+    if (caret - scroll_ < 0) scroll_ = caret;
+    scroll_ = std::clamp(scroll_, 0.0f, std::max(0.0f, total + caretRoom - width));
+}
+
 void InputField::LateUpdate() {
-    if (Text* t = textComponent.get()) t->text = displayText();
+    if (Text* t = textComponent.get()) {
+        t->text = displayText();
+        KeepCaretInView(*t);
+    }
     if (Graphic* p = placeholder.get()) p->SetEnabled(text_.empty() && composition_.empty());
 }
 

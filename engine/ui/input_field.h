@@ -10,8 +10,13 @@
 // may end the editing (its keyboard closed). Taking and losing the focus ask the platform for
 // text input at the field and let it go (engine/ui/text_input.h).
 //
+// Only what the game's fonts draw goes in: Hangul is kept in drawable forms (engine/ui/
+// hangul.h), and a character neither face has is refused; a refusal (too long, undrawable) is
+// told through onRefused, so the screen can say why.
+//
 // textComponent shows displayText(); placeholder shows while the text and composition are
-// empty.
+// empty. While focused, the text moves along within its box so that the caret stays in view
+// (textScroll: how far, in canvas units); the render layer draws it so, clipped by a mask.
 #include <string>
 
 #include "engine/core/handle.h"
@@ -29,6 +34,8 @@ class InputField : public Selectable, public ISelectHandler, public IDeselectHan
     UiEvent<const std::string&> onValueChanged;
     UiEvent<const std::string&> onEndEdit;  // focus lost or submitted
     UiEvent<const std::string&> onSubmit;   // Return
+    enum class Refusal { TooLong, Undrawable };
+    UiEvent<Refusal> onRefused;
 
     const std::string& text() const { return text_; }
     void SetText(const std::string& utf8);        // cut to the limit; caret to the end
@@ -41,6 +48,7 @@ class InputField : public Selectable, public ISelectHandler, public IDeselectHan
     int displayCaret() const;
 
     bool isFocused() const { return focused_; }
+    float textScroll() const { return scroll_; }
     void ActivateInputField();    // takes the focus
     void DeactivateInputField();  // gives it up
 
@@ -53,6 +61,11 @@ class InputField : public Selectable, public ISelectHandler, public IDeselectHan
     void OnDisable() override;
 
   private:
+    // What of the code points may enter: printable, drawable, Hangul composed.
+    std::u32string Admit(std::u32string codePoints);
+    // Cuts to the room left under the limit, telling a refusal when something was cut.
+    void HoldToLimit(std::u32string& add, int room);
+    void KeepCaretInView(const Text& shown);
     void Insert(const std::u32string& codePoints);
     void Changed();
     void EndEdit();
@@ -61,6 +74,7 @@ class InputField : public Selectable, public ISelectHandler, public IDeselectHan
     std::string composition_;
     int caret_ = 0;
     bool focused_ = false;
+    float scroll_ = 0;
 };
 
 }  // namespace pk

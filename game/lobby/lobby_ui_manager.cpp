@@ -5,6 +5,8 @@
 
 #include "engine/core/display_format.h"
 #include "engine/core/engine.h"
+#include "engine/ui/hangul.h"
+#include "engine/ui/utf8.h"
 #include "game/data/data_controller.h"
 #include "game/data/iap_manager.h"
 #include "game/shell/sound_manager.h"
@@ -28,7 +30,8 @@ void LobbyUIManager::Start() {
 
 void LobbyUIManager::OnEnable() {
     if (DataController* data = DataController::Instance.get(); data && displayNameText)
-        displayNameText->text = data->userName;
+        // A name stored in an older form (single jamo decomposed) is shown as typed.
+        displayNameText->text = EncodeUtf8(ComposeHangul(DecodeUtf8(data->userName)));
 }
 
 void LobbyUIManager::Update() {

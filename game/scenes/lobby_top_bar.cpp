@@ -96,12 +96,14 @@ void BuildTopBar(Engine& e, LobbyParts& parts) {
     Picture(bar, art.panelDark, Color::Hex(0x2a2434), true);
 
     LobbyUIManager* ui = parts.ui;
-    // A long name gets a smaller font and is cut at the edge of its place.
+    // A long name gets a smaller font, and past the smallest ends in an ellipsis.
     GameObject* name =
         Box(e, "Display Name", bar, {{0, 0}, {0.26f, 1}, {0.5f, 0.5f}, {12, 0}, {-24, 0}});
     name->AddComponent<RectMask>();
     ui->displayNameText =
         Label(e, "Text", name, Fill(), "", 40, kInk, TextAnchor::MiddleLeft, true);
+    ui->displayNameText->wrap = false;
+    ui->displayNameText->ellipsis = true;
     auto* fit = ui->displayNameText->gameObject()->AddComponent<ShrinkToFit>();
     fit->fontSize = 40;
     // Nine Hangul syllables fit at this size even in the wide fallback face.

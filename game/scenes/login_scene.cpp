@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
+
+#include <fmt/format.h>
 
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -15,8 +18,10 @@
 #include "engine/ui/graphic.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/modal_panel.h"
+#include "engine/ui/rect_mask.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/utf8.h"
 #include "game/content/art.h"
 #include "game/content/sprite_loop.h"
 #include "game/data/data_controller.h"
@@ -140,13 +145,55 @@ Button* BuildButton(Engine& e, GameObject* parent, const char* name, Vec2 positi
     return button;
 }
 
+// Under the name field: how many characters it holds against its limit, and why it refused
+// what was typed, until the text changes again.
+class NameFieldNote : public Component {
+  public:
+    Ref<InputField> field;
+    Ref<Text> count;
+    Ref<Text> note;
+
+  protected:
+    void Start() override {
+        if (!field) return;
+        Ref<NameFieldNote> self = this;
+        field->onRefused.AddListener([self](InputField::Refusal why) {
+            if (self) self->refused_ = why;
+        });
+    }
+    void LateUpdate() override {
+        if (!field) return;
+        const int typed = Utf8Length(field->displayText());
+        if (count) {
+            count->text = fmt::format("{}/{}", typed, field->characterLimit);
+            count->color = typed >= field->characterLimit ? kWarnInk : kMuted;
+        }
+        if (!note) return;
+        // Said over the text as it came out of the refusal; gone once it changes again.
+        if (refused_) {
+            note->text = *refused_ == InputField::Refusal::TooLong
+                             ? fmt::format(fmt::runtime(kNameTooLongFormat), field->characterLimit)
+                             : kNameUndrawableText;
+            refusedAt_ = field->text();
+            refused_.reset();
+        } else if (field->text() != refusedAt_) {
+            note->text.clear();
+        }
+    }
+
+  private:
+    static constexpr Color kWarnInk = Color::Hex(0xf48a6a);
+    std::optional<InputField::Refusal> refused_;
+    std::string refusedAt_;
+};
+
 // A dimmed screen with a panel: caption, the name field and the confirm control.
 void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts) {
     const GameArt& art = Art();
     GameObject* root = Stretch(e, "Display Name Panel", canvas);
     Picture(root, nullptr, Color::Hex(0x0c0a12, 0.72f), true);
     root->AddComponent<ModalPanel>();
-    GameObject* box = WideRect(e, "Box", root, 0.5f, 80, 640, 60);
+    GameObject* box = WideRect(e, "Box", root, 0.5f, 80, 700, 60);
     Picture(box, art.panel, Color::Hex(0x464058), true);
     GameObject* caption = WideRect(e, "Caption", box, 1, -65, 90, 40);
     Label(caption, "이름을 정해 주세요", 66, kGoldInk, TextAnchor::MiddleCenter, true);
@@ -165,12 +212,32 @@ void BuildDisplayNamePanel(Engine& e, GameObject* canvas, LoginSceneParts& parts
     auto* field = fieldObject->AddComponent<InputField>();
     field->targetGraphic = well;
     field->characterLimit = 25;
-    Text* typed = Label(WideRect(e, "Text", fieldObject, 0.5f, 0, 110, 30), "", 56, kInk,
-                        TextAnchor::MiddleLeft);
+    // The text stays in the well: it moves along with the caret while typed and is cut with
+    // an ellipsis otherwise.
+    GameObject* window = WideRect(e, "Window", fieldObject, 0.5f, 0, 110, 30);
+    window->AddComponent<RectMask>();
+    Text* typed = Label(Stretch(e, "Text", window), "", 56, kInk, TextAnchor::MiddleLeft);
+    typed->wrap = false;
+    typed->ellipsis = true;
     Text* placeholder = Label(WideRect(e, "Placeholder", fieldObject, 0.5f, 0, 110, 30),
                               "이름 입력", 56, kMuted, TextAnchor::MiddleLeft);
     field->textComponent = typed;
     field->placeholder = placeholder;
+
+    GameObject* notes = Rect(e, "Field Note", box, {0.5f, 1}, {0.5f, 0.5f}, {0, -410}, {720, 50});
+    auto* under = notes->AddComponent<FitWidth>();  // as wide as the field above it
+    under->maxWidth = 720;
+    under->margin = 48;
+    parts.nameNote =
+        Label(Stretch(e, "Note", notes), "", 34, Color::Hex(0xf48a6a), TextAnchor::MiddleLeft);
+    parts.nameNote->wrap = false;
+    parts.nameNote->ellipsis = true;
+    parts.nameNote->rectTransform()->SetOffsetMax({-140, 0});  // clear of the count
+    parts.nameCount = Label(Stretch(e, "Count", notes), "", 34, kMuted, TextAnchor::MiddleRight);
+    auto* note = box->AddComponent<NameFieldNote>();
+    note->field = field;
+    note->count = parts.nameCount;
+    note->note = parts.nameNote;
 
     parts.confirmButton =
         BuildButton(e, box, "Confirm Button", {0, 130}, {460, 140}, "확인", 60, true);

@@ -21,6 +21,10 @@ struct LoginServices;
 
 constexpr const char* kLoginSceneName = "Login";
 
+// What the name field's note says when it refuses what was typed; the first takes the limit.
+constexpr const char* kNameTooLongFormat = "이름은 {}자까지 쓸 수 있어요";
+constexpr const char* kNameUndrawableText = "이름에 쓸 수 없는 글자는 넣지 않았어요";
+
 // What the builder made, for tests that press its controls.
 struct LoginSceneParts {
     LoginManager* manager = nullptr;
@@ -29,6 +33,8 @@ struct LoginSceneParts {
     Text* statusText = nullptr;
     GameObject* displayNamePanel = nullptr;
     InputField* inputField = nullptr;
+    Text* nameCount = nullptr;  // "12/25": the characters typed and the limit
+    Text* nameNote = nullptr;   // why the field refused something, until the next change
     Button* confirmButton = nullptr;
 };
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/input.h"
 #include "engine/ui/text.h"
+#include "engine/ui/utf8.h"
 #include "game/battle/drag_ui.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/random_box.h"
@@ -265,6 +266,37 @@ TEST(LobbyReveal, SaysNewForAFirstCopyAndCountsASpare) {
         EXPECT_TRUE(shown);
         reveal->OnCloseButton();
         screen.Frames(2);
+    }
+}
+
+// The lobby's header shows every name it gets: too long for its place, it ends in an ellipsis
+// inside the place; stored in an older form (single jamo decomposed), it shows as typed.
+TEST(LobbyHeader, ShowsLongNamesWithAnEllipsisAndSingleJamoAsTyped) {
+    LobbyScreen screen;
+    ASSERT_TRUE(screen.ready());
+    struct Case {
+        const char* stored;
+        const char* shownStart;
+        bool cut;
+    } cases[] = {
+        {"ThisIsAVeryLongPlayerName", "ThisIs", true},
+        {"\u110F\u110F\u110F맨", "ㅋㅋㅋ맨", false},
+        {"전설의성지기용사님", "전설의성지기용사님", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shownStart);
+        screen.data().userName = c.stored;
+        screen.ui().SetEnabled(false);  // shows the name when enabled again
+        screen.ui().SetEnabled(true);
+        screen.Frames(2);
+        const pk::Text& label = *screen.ui().displayNameText;
+        const std::string shown = label.ShownText();
+        EXPECT_EQ(shown.rfind(c.shownStart, 0), 0u) << shown;
+        EXPECT_EQ(shown.size() >= 3 && shown.compare(shown.size() - 3, 3, "\u2026") == 0, c.cut)
+            << shown;
+        EXPECT_LE(label.PreferredSize().x, label.rectTransform()->rect().width + 0.5f);
+        for (char32_t ch : DecodeUtf8(shown))
+            EXPECT_TRUE(pk::Text::CanDraw(ch)) << uint32_t(ch);
     }
 }
 

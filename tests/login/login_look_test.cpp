@@ -3,6 +3,7 @@
 // Set PK_LOOK_DIR to keep the pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "engine/ui/utf8.h"
 #include "game/data/refusal_text.h"
 #include "game/login/login_manager.h"
 #include "tests/login/login_fixture.h"
@@ -105,6 +107,117 @@ TEST_F(LoginLook, EveryControlFitsAtEachScreenShape) {
                 EventSystem::current()->RaycastUI(ScreenRectOf(parts.startButton).center());
             EXPECT_NE(hit, parts.startButton->gameObject());
         }
+    }
+}
+
+// The panel's name field with a name typed one key at a time, drawn: the pixels it changes.
+struct TypedField {
+    test::Picture before, after;
+    Rect field, box;
+};
+
+TypedField TypeIntoField(testing::LoginRun& run, App& app, const std::string& typed,
+                         const std::string& dir, const std::string& name) {
+    TypedField out;
+    LoginSceneParts& parts = run.parts();
+    parts.displayNamePanel->SetActive(true);
+    app.Frame(run.engine(), 1.0f / 60);
+    parts.inputField->ActivateInputField();
+    app.Frame(run.engine(), 1.0f / 60);
+    std::string error;
+    EXPECT_TRUE(app.SaveScreenshot(dir + "/name_empty_" + name + ".png", &error)) << error;
+    out.before = test::LoadPng(dir + "/name_empty_" + name + ".png");
+    for (char32_t c : DecodeUtf8(typed)) {
+        run.engine().input.TypeText(EncodeUtf8(std::u32string(1, c)));
+        app.Frame(run.engine(), 1.0f / 60);
+    }
+    // The caret blinks: a frame at the start of a second shows it.
+    run.engine().time.unscaledTime = std::floor(run.engine().time.unscaledTime) + 1;
+    app.Frame(run.engine(), 0);
+    EXPECT_TRUE(app.SaveScreenshot(dir + "/name_typed_" + name + ".png", &error)) << error;
+    out.after = test::LoadPng(dir + "/name_typed_" + name + ".png");
+    out.field = ScreenRectOf(parts.inputField);
+    out.box = run.engine().Find("Box")->GetComponent<RectTransform>()->screenRect();
+    return out;
+}
+
+bool Shows(Engine& engine, const std::string& line) {
+    for (Text* text : engine.FindObjectsOfType<Text>())
+        if (text->isActiveAndEnabled() && text->text == line) return true;
+    return false;
+}
+
+// A name longer than the limit: the field keeps the text and its caret inside its well, says
+// where the limit is, and the rest of the panel is untouched.
+TEST_F(LoginLook, ALongNameStaysInTheFieldWhichSaysItsLimit) {
+    const std::string longName = "ThisIsAVeryLongPlayerNameThatGoesOnAndOnForFiftySevenChar";
+    ASSERT_EQ(longName.size(), 57u);
+    for (test::ScreenShape shape : test::kJudgedShapes) {
+        const std::string name = std::to_string(shape.w) + "x" + std::to_string(shape.h);
+        SCOPED_TRACE(name);
+        std::string error;
+        std::unique_ptr<App> app = test::OpenHeadlessApp(shape.w, shape.h, &error);
+        ASSERT_TRUE(app) << error;
+        testing::LoginRun run(data, Platform::Desktop);
+        run.Open();
+        const char* keep = std::getenv("PK_LOOK_DIR");
+        TypedField f = TypeIntoField(run, *app, longName, keep ? keep : data.path().string(), name);
+        ASSERT_EQ(f.after.width, shape.w);
+
+        EXPECT_EQ(run.parts().inputField->text(), longName.substr(0, 25));
+        EXPECT_TRUE(Shows(run.engine(), "이름은 25자까지 쓸 수 있어요"));
+        EXPECT_TRUE(Shows(run.engine(), "25/25"));
+
+        // Beside the field, on its row, nothing changed: no text ran out of it.
+        int changed = 0;
+        for (int y = int(f.field.y); y < int(f.field.yMax()); ++y)
+            for (int x = int(f.field.xMax()) + 1; x < shape.w; ++x)
+                changed += f.before.at(x, y) == f.after.at(x, y) ? 0 : 1;
+        EXPECT_EQ(changed, 0) << "pixels right of the field";
+        // The end of the name and the caret show at the field's right end.
+        int inked = 0;
+        for (int y = int(f.field.y); y < int(f.field.yMax()); ++y)
+            for (int x = int(f.field.x + f.field.width * 0.8f); x < int(f.field.xMax()); ++x)
+                inked += f.before.at(x, y) == f.after.at(x, y) ? 0 : 1;
+        EXPECT_GT(inked, 0) << "nothing drawn at the field's right end";
+    }
+}
+
+// The field takes only what the game's fonts draw: emoji are refused with a message, and
+// every Hangul form committed (typed, pasted) comes out drawable, single jamo included.
+TEST_F(LoginLook, TheNameFieldTakesOnlyWhatTheFontsDraw) {
+    std::string error;
+    std::unique_ptr<App> app = test::OpenHeadlessApp(540, 960, &error);
+    ASSERT_TRUE(app) << error;
+    testing::LoginRun run(data, Platform::Desktop);
+    run.Open();
+    LoginSceneParts& parts = run.parts();
+    parts.displayNamePanel->SetActive(true);
+    app->Frame(run.engine(), 1.0f / 60);
+    struct Case {
+        const char* typed;
+        const char* kept;
+        bool refused;
+    } cases[] = {
+        {"\U0001F600\U0001F600\U0001F600", "", true},             // three emoji
+        {"용사님\U0001F525", "용사님", true},                     // one after a name
+        {"ㅋㅋㅋ맨", "ㅋㅋㅋ맨", false},                          // compatibility jamo
+        {"\u110F\u110F\u110F맨", "ㅋㅋㅋ맨", false},              // the same decomposed
+        {"\u1112\u1161\u11AB\u1100\u1173\u11AF", "한글", false},  // conjoining jamo
+        {"Keeper 1", "Keeper 1", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        parts.inputField->SetText("");
+        parts.inputField->ActivateInputField();
+        app->Frame(run.engine(), 1.0f / 60);
+        run.engine().input.TypeText(c.typed);
+        app->Frame(run.engine(), 1.0f / 60);
+        EXPECT_EQ(parts.inputField->text(), c.kept);
+        EXPECT_EQ(Shows(run.engine(), "이름에 쓸 수 없는 글자는 넣지 않았어요"), c.refused);
+        for (char32_t ch : DecodeUtf8(parts.inputField->text()))
+            EXPECT_TRUE(Text::CanDraw(ch)) << uint32_t(ch);
+        parts.inputField->DeactivateInputField();
     }
 }
 

@@ -43,7 +43,7 @@ std::shared_ptr<const PixelImage> SolidImage(int w, int h, Rgba8 colour);
 struct ScreenShape {
     int w, h;
 };
-inline constexpr ScreenShape kJudgedShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}};
+inline constexpr ScreenShape kJudgedShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}, {800, 1000}};
 
 // An App drawing off-screen at width x height; null, with the reason in error, when it cannot
 // open.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/assets.h"
+#include "engine/ui/hangul.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
@@ -371,6 +372,27 @@ INSTANTIATE_TEST_SUITE_P(Cases, Utf8Decode,
                                            Utf8Case{"\xC0\xAF", U"\uFFFD\uFFFD"},  // overlong
                                            Utf8Case{"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
                                            Utf8Case{"\xF0\x9F\x98\x80!", U"\U0001F600!"}));
+
+struct HangulCase {
+    std::u32string given, drawn;
+};
+
+class HangulForms : public ::testing::TestWithParam<HangulCase> {};
+
+TEST_P(HangulForms, ComeOutAsSyllablesOrCompatibilityJamo) {
+    EXPECT_EQ(GetParam().drawn, ComposeHangul(GetParam().given));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HangulForms,
+    ::testing::Values(HangulCase{U"ㅋㅋㅋ맨", U"ㅋㅋㅋ맨"},              // as typed
+                      HangulCase{U"\u110F\u110F\u110F맨", U"ㅋㅋㅋ맨"},  // decomposed
+                      HangulCase{U"\u1112\u1161\u11AB", U"한"},          // lead vowel tail
+                      HangulCase{U"\u1100\u1173", U"그"},                // lead vowel
+                      HangulCase{U"그\u11AF", U"글"},                    // syllable + tail
+                      HangulCase{U"글\u11AF", U"글ㄹ"},                  // closed already
+                      HangulCase{U"\u1161\u11A8", U"ㅏㄱ"},              // alone
+                      HangulCase{U"Keeper 7", U"Keeper 7"}));
 
 TEST(Utf8Encode, RoundTripsKorean) {
     std::string s = "유닛이 가득 찼어요! 강화가 필요해요!";
