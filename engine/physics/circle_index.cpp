@@ -15,8 +15,8 @@ constexpr double kCellsPerCircle = 4;
 
 void CircleIndex::Clear() {
     circles_.clear();
-    next_.clear();
-    cells_.clear();
+    filed_.clear();
+    first_.clear();
     large_.clear();
     reach_ = 0;
     columns_ = rows_ = 0;
@@ -33,9 +33,9 @@ void CircleIndex::Add(const Circle& circle) {
 
 void CircleIndex::Build() {
     size_t n = circles_.size();
-    next_.assign(n, -1);
     large_.clear();
-    cells_.clear();
+    filed_.clear();
+    first_.clear();
     reach_ = 0;
     columns_ = rows_ = 0;
     if (n == 0) return;
@@ -59,21 +59,29 @@ void CircleIndex::Build() {
     originY_ = loY;
     columns_ = int32_t(std::min(width * inverseCell_, kCellsPerCircle * double(n))) + 1;
     rows_ = int32_t(std::min(height * inverseCell_, kCellsPerCircle * double(n))) + 1;
-    cells_.assign(size_t(columns_) * size_t(rows_), -1);
+    size_t cells = size_t(columns_) * size_t(rows_);
 
-    // Filed last to first, so each cell lists its circles in the order they were added.
-    for (size_t i = n; i-- > 0;) {
+    // A counting sort by cell keeps the order of adding within each cell.
+    std::vector<uint32_t>& cellOf = scratch_;
+    cellOf.resize(n);
+    first_.assign(cells + 1, 0);
+    for (size_t i = 0; i < n; ++i) {
         const Circle& c = circles_[i];
         if (c.radius > cellSize) {
             large_.push_back(int(i));
+            cellOf[i] = uint32_t(cells);
             continue;
         }
         reach_ = std::max(reach_, c.radius);
-        int& first = cells_[size_t(Row(c.y)) * size_t(columns_) + size_t(Column(c.x))];
-        next_[i] = first;
-        first = int(i);
+        cellOf[i] = uint32_t(size_t(Row(c.y)) * size_t(columns_) + size_t(Column(c.x)));
+        ++first_[cellOf[i]];
     }
-    std::reverse(large_.begin(), large_.end());
+    for (size_t c = 1; c <= cells; ++c)
+        first_[c] += first_[c - 1];
+    filed_.resize(first_[cells]);
+    // Each cell's end counts down to its start as its circles are filed, last to first.
+    for (size_t i = n; i-- > 0;)
+        if (cellOf[i] < cells) filed_[--first_[cellOf[i]]] = circles_[i];
 }
 
 int32_t CircleIndex::Column(float x) const {

@@ -6,8 +6,9 @@
 // It is a snapshot: fill it with Add, then Build; ForEachNear then finds, among what was added,
 // every circle whose bounding box overlaps a query box (and perhaps a few more). Each circle is
 // filed under the cell of its centre and queries reach out by the largest radius. The cells are
-// one flat array over the box the circles span; circles spread far apart get wider cells, so
-// the array never has many more cells than circles. A circle wider than a cell is kept aside
+// one flat array over the box the circles span, the circles of a row of cells side by side in
+// memory; circles spread far apart get wider cells, so the array never has many more cells
+// than circles. A circle wider than a cell is kept aside
 // and checked by every query, and a query box wider than the circles are many is answered by
 // checking them all.
 #include <cstddef>
@@ -45,10 +46,13 @@ class CircleIndex {
     template <class Visit>
     static bool Call(Visit& visit, const Circle& c);
 
-    std::vector<Circle> circles_;
-    std::vector<int> next_;   // per circle: the next one in its cell, or -1
-    std::vector<int> cells_;  // per cell, row by row: its first circle, or -1
+    std::vector<Circle> circles_;  // as added
+    // The circles filed in the cells, cell by cell (row by row), each cell in the order they
+    // were added; first_ holds where each cell begins, then the end.
+    std::vector<Circle> filed_;
+    std::vector<uint32_t> first_;
     std::vector<int> large_;  // circles wider than a cell
+    std::vector<uint32_t> scratch_;
     float originX_ = 0, originY_ = 0;
     float inverseCell_ = 1;
     int32_t columns_ = 0, rows_ = 0;
@@ -77,11 +81,13 @@ void CircleIndex::ForEachNear(float loX, float loY, float hiX, float hiY, Visit&
             if (Overlaps(c, loX, loY, hiX, hiY) && !Call(visit, c)) return;
         return;
     }
-    for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x)
-            for (int i = cells_[size_t(y) * size_t(columns_) + size_t(x)]; i >= 0;
-                 i = next_[size_t(i)])
-                if (!Call(visit, circles_[size_t(i)])) return;
+    // A row's cells lie side by side in the filed array: one run of circles per row.
+    for (int32_t y = y0; y <= y1; ++y) {
+        size_t row = size_t(y) * size_t(columns_);
+        for (uint32_t i = first_[row + size_t(x0)], end = first_[row + size_t(x1) + 1]; i < end;
+             ++i)
+            if (!Call(visit, filed_[i])) return;
+    }
     for (int i : large_)
         if (Overlaps(circles_[size_t(i)], loX, loY, hiX, hiY) && !Call(visit, circles_[size_t(i)]))
             return;

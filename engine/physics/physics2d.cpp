@@ -87,17 +87,33 @@ struct Segment {
     bool along = false;
 };
 
+// The engine's world, remembered between queries: units cast thousands of rays a second and
+// the registry's lookup was a good part of each.
+PhysicsWorld* WorldOf(Engine& engine) {
+    static thread_local const Engine* engineSeen = nullptr;
+    static thread_local std::weak_ptr<PhysicsWorld> worldSeen;
+    static thread_local PhysicsWorld* world = nullptr;
+    if (&engine != engineSeen || worldSeen.expired()) {
+        std::shared_ptr<PhysicsWorld> found = PhysicsWorld::Existing(engine);
+        engineSeen = &engine;
+        worldSeen = found;
+        world = found.get();
+    }
+    return world;
+}
+
 // The physics world a query looks at, or null when the query finds nothing (logged when the
-// input is not finite).
-std::shared_ptr<PhysicsWorld> Prepare(Engine& engine, Vec2 origin, Vec2 direction, float distance,
-                                      uint32_t layerMask, const char* what, Segment& seg) {
+// input is not finite). It lives on while the engine does, so past the query.
+PhysicsWorld* Prepare(Engine& engine, Vec2 origin, Vec2 direction, float distance,
+                      uint32_t layerMask, const char* what, Segment& seg) {
     if (!Finite(origin) || !Finite(direction) || std::isnan(distance)) {
         log::Error(std::string("Physics2D.") + what +
                    ": origin, direction and distance must be finite numbers");
         return nullptr;
     }
-    auto world = PhysicsWorld::Existing(engine);
-    if (!world || layerMask == 0) return nullptr;
+    if (layerMask == 0) return nullptr;
+    PhysicsWorld* world = WorldOf(engine);
+    if (!world) return nullptr;
     seg.origin = origin;
     seg.length = std::clamp(distance, 0.0f, kMaxRayDistance);
     seg.dir = direction.Normalized();
