@@ -12,10 +12,15 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "common/secure_random.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
+#include "engine/platform/persistent_storage.h"
 #include "engine/render/app.h"
 
 #include "apps/shared/game_backend.h"
@@ -185,7 +190,14 @@ int main(int argc, char** argv) {
     config.seed = seed;
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
+#ifdef __EMSCRIPTEN__
+    // A page cannot close: quitting saves what is pending over the page's own frames (below),
+    // keeps the data folder, then starts the game again from its login screen.
+    bool quitAsked = false;
+    launch.quit = [&quitAsked] { quitAsked = true; };
+#else
     launch.quit = [&app] { app.Quit(); };
+#endif
     std::shared_ptr<const pk::game::LaunchProgress> up;
     launch.backend = pk::app::GameBackend(launch.server);
     if (!OpenFirstScene(engine, gallery, launch, up)) return 1;
@@ -222,6 +234,16 @@ int main(int argc, char** argv) {
         int frame = ++ran;
         if (player) player->Act(engine);
         if (!screenshot.empty() && frame == frames) saved = SaveFrame(app, screenshot);
+#ifdef __EMSCRIPTEN__
+        static std::unique_ptr<pk::game::QuitSave> quitting;
+        static std::unique_ptr<pk::platform::PersistentStorage> storage;
+        if (!quitAsked || storage) return;
+        pk::game::DataController* data = pk::game::DataController::Instance.get();
+        if (data && !quitting) quitting = std::make_unique<pk::game::QuitSave>(*data);
+        if (quitting && !quitting->Step()) return;
+        storage = pk::platform::MakeDataFolderStorage();
+        storage->Flush([](bool) { emscripten_run_script("location.reload()"); });
+#endif
     });
     // The window is closed, but changes not yet on the backend are written first.
     if (pk::game::DataController* data = pk::game::DataController::Instance.get()) {
