@@ -205,8 +205,12 @@ int main(int argc, char** argv) {
     // so the frames counted below (screenshots, timings) start with the scene itself. They
     // take no engine time: a seeded battle starts at the same point of the clock and of the
     // physics steps however long the backend takes, and plays the same.
+    // In a browser the page's own frames wait instead: a loop here would hold the page, and
+    // with it the storage copies that the backend's answers wait for.
+#ifndef __EMSCRIPTEN__
     while (!up->up(engine) && app.Frame(engine, 0))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+#endif
     if (!show.empty() && !pk::game::ShowScreenPreview(engine, show, error)) {
         fmt::print(stderr, "pixelkeep: {}\n", error);
         return 2;
@@ -232,7 +236,7 @@ int main(int argc, char** argv) {
     int ran = 0;  // the app counts the waiting frames too
     app.Run(engine, frames, [&](int) {
         int frame = ++ran;
-        if (player) player->Act(engine);
+        if (player && up->up(engine)) player->Act(engine);
         if (!screenshot.empty() && frame == frames) saved = SaveFrame(app, screenshot);
 #ifdef __EMSCRIPTEN__
         static std::unique_ptr<pk::game::QuitSave> quitting;

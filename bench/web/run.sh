@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The browser version's figures (bench/web/browser_bench.js) and its transfer size gzipped.
+#   bench/web/run.sh [BUILD-DIR]     default build-web; built first (scripts/web/build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$root"
+dir=${1:-build-web}
+scripts/web/build "$dir" >/dev/null
+[[ -f .web-test/node_modules/puppeteer-core/package.json ]] ||
+  timeout 300 npm install --silent --no-audit --no-fund --prefix .web-test puppeteer-core@26.3.0
+
+echo "transfer size (gzip -9):"
+total=0
+for f in index.html text-input.js pixelkeep.js pixelkeep.wasm pixelkeep.data; do
+  raw=$(stat -c %s "$dir/web/$f")
+  packed=$(gzip -9 -c "$dir/web/$f" | wc -c)
+  total=$((total + packed))
+  printf '  %-16s %9d bytes, %9d gzipped\n' "$f" "$raw" "$packed"
+done
+printf '  %-16s %9s        %9d gzipped (%.2f MB)\n' "all" "" "$total" "$(echo "$total / 1048576" | bc -l)"
+
+work=$(mktemp -d)
+python3 -u scripts/web/serve.py "$dir/web" --port 0 >"$work/server.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
+url=""
+for _ in $(seq 100); do
+  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/server.log" | head -n 1 || true)
+  [[ -n "$url" ]] && break
+  sleep 0.1
+done
+[[ -n "$url" ]] || { cat "$work/server.log" >&2; exit 1; }
+node bench/web/browser_bench.js --page "$url" --profile "$work/profile" \
+  --puppeteer "$root/.web-test/node_modules" --chromium "${PIXELKEEP_CHROMIUM:-chromium}"
