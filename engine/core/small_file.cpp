@@ -100,4 +100,28 @@ AppendFile OpenRegularForAppend(const std::string& path) {
     return out;
 }
 
+bool WriteSmallFile(const std::string& path, const std::string& body, std::string& problem) {
+    std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0640);
+    if (fd < 0) {
+        problem = Reason("cannot be written", errno);
+        return false;
+    }
+    size_t done = 0;
+    while (done < body.size()) {
+        ssize_t n = ::write(fd, body.data() + done, body.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    bool ok = done == body.size() && ::fsync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    if (ok && ::rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (ok) error = errno;
+    problem = Reason("cannot be written", error);
+    ::unlink(temp.c_str());
+    return false;
+}
+
 }  // namespace pk

@@ -22,6 +22,11 @@ struct SmallFile {
 // The whole file at path when it is a regular file of at most maxBytes.
 SmallFile ReadSmallFile(const std::string& path, size_t maxBytes);
 
+// Replaces the file at path with body as one step: written beside it, flushed to the disk,
+// then renamed over it, so a crash leaves the old file or the new one, never half of one.
+// False (problem says why) when it could not be written; the old file is then as it was.
+bool WriteSmallFile(const std::string& path, const std::string& body, std::string& problem);
+
 struct AppendFile {
     int fd = -1;            // open for appending; -1 when it could not be opened
     bool notAFile = false;  // something other than a regular file is at the path

@@ -66,6 +66,11 @@ void DataController::SetSignedIn(const backend::LoginAnswer& answer) {
     entityId = answer.entity.id;
     entityType = answer.entity.type;
     userName = answer.displayName.value_or("");
+    payments_.SetAccount(userId);
+}
+
+void DataController::KeepChargesIn(const std::string& path) {
+    payments_.KeepChargesIn(path);
 }
 
 void DataController::MakeFloatingText(const std::string& msg) {
@@ -256,6 +261,13 @@ void DataController::ReadSucceeded(Read read) {
     reads_.Succeeded(read);
     if (SceneLoader* loader = SceneLoader::Instance(); loader && loader->readsToCome > 0)
         --loader->readsToCome;
+    // The player's data is in: a charge an earlier run left unfinished is sent again now, and
+    // what it buys is added to what was read.
+    if (reads_.entryOfNewRead() == 0)
+        for (const std::string& requestId : payments_.TakeStoredCharges()) {
+            if (PendingCharge* c = payments_.charge(requestId)) c->tries = 1;  // said before
+            SendCharge(requestId);
+        }
 }
 
 void DataController::ReadFailed(Read, const backend::Error& error) {
@@ -323,7 +335,13 @@ void DataController::Update() {
 }
 
 bool DataController::HasPendingSaves() const {
-    return dataSave_.unsaved() || goldSave_.unsaved() || !payments_.grants().empty();
+    return dataSave_.unsaved() || goldSave_.unsaved() || !payments_.empty();
+}
+
+bool DataController::chargeOnItsWay() const {
+    const auto& charges = payments_.charges();
+    return std::any_of(charges.begin(), charges.end(),
+                       [](const PendingCharge& c) { return c.onItsWay; });
 }
 
 void DataController::SaveNow() {
@@ -331,6 +349,8 @@ void DataController::SaveNow() {
     goldSave_.SendCounted();
     for (const PendingGrant& g : std::vector<PendingGrant>(payments_.grants()))
         if (!g.onItsWay) SendReward(g.requestId);
+    for (const PendingCharge& c : std::vector<PendingCharge>(payments_.charges()))
+        if (!c.onItsWay) SendCharge(c.requestId);
 }
 
 // --- Lobby operations

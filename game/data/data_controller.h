@@ -113,7 +113,8 @@ class DataController : public Component {
     // way; asked for meanwhile, it follows as soon as the answer is in.
     void SaveData();
     void SaveGold();
-    // Whether a change is not yet confirmed written, a save is on its way or a reward is due.
+    // Whether a change is not yet confirmed written, a save is on its way, or a charge or a
+    // reward is unanswered.
     bool HasPendingSaves() const;
     // Sends every pending save now (quitting).
     void SaveNow();
@@ -158,6 +159,10 @@ class DataController : public Component {
     // seconds (and before quitting) until the backend answers.
     void AddReward(const std::string& productID, int crystal);
     bool rewardOnItsWay() const;
+    bool chargeOnItsWay() const;
+    // Keeps unfinished crystal charges in this file of the data folder, for the next start
+    // (pending_payments.h).
+    void KeepChargesIn(const std::string& path);
 
     // The data of a player who has no stored "PlayerData": units 1, 3, 4 and 6 at [0, 1, 0],
     // slots 0, 1, 3 and 4 of the formation preferences, and one more pending save.

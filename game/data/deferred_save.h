@@ -18,9 +18,15 @@
 // counter is above zero; the backend keeps the last whole value written, so a save that
 // arrives twice does no harm.
 //
-// Quit: the frame loop's QuitSave (save_on_quit.h) sends every kind with a count at once and
-// runs frames until each is confirmed, retrying every second, for at most 5 s; what is still
-// unconfirmed then is lost to the backend, and the next start reads the backend's older copy.
+// Quit: the frame loop's QuitSave (save_on_quit.h) sends every kind with a count at once, and
+// every crystal charge or grant not yet answered, and runs frames until each is confirmed,
+// retrying every second, for at most 5 s. A crystal charge is kept in the data folder from
+// the moment it is made (pending_payments.h): the next start sends it again under its id once
+// the lobby has read the player's data, and gives what it bought. A save still unconfirmed
+// at the limit is lost to the backend, and the next start reads the backend's older copy.
+//
+// Restart: the lobby entry's reads (lobby_entry_reads.h) replace memory with the backend's
+// copy; the deferred saves start again from zero counts.
 //
 // Main thread only; the writer's answer must come on it too.
 #include <functional>

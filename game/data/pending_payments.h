@@ -3,7 +3,13 @@
 // under the request id it was first sent with and is sent again with that id, so the backend
 // counts it once however many tries it takes. A charge subtracts crystals for something the
 // game gives only once the charge is confirmed (gold, a random box's unit); a grant adds a
-// battle's crystals by buying its reward item for 0. Main thread only.
+// battle's crystals by buying its reward item for 0.
+//
+// Charges are also kept in a file of the data folder (KeepChargesIn), written whole on every
+// change before anything is sent: a charge whose answer has not come when the game quits is
+// still there at the next start, where the same account's lobby entry takes it back and sends
+// it again under its id. The backend answers a charge it already made with its first answer,
+// so the charge and what it buys go together, or neither. Main thread only.
 #include <string>
 #include <vector>
 
@@ -19,6 +25,7 @@ struct ChargeFor {
 };
 
 struct PendingCharge {
+    std::string account;  // the account charged
     std::string requestId;
     int price = 0;  // crystals
     ChargeFor buys;
@@ -36,6 +43,13 @@ struct PendingGrant {
 
 class PendingPayments {
   public:
+    // The file charges are kept in, and the account new charges are for.
+    void KeepChargesIn(std::string path) { path_ = std::move(path); }
+    void SetAccount(std::string account) { account_ = std::move(account); }
+    // Takes back the account's charges that the file holds and this run does not (left by an
+    // earlier run); the request ids of those taken.
+    std::vector<std::string> TakeStoredCharges();
+
     // Each under a new request id.
     PendingCharge& AddCharge(int price, ChargeFor buys);
     PendingGrant& AddGrant(std::string productID, int crystal);
@@ -54,6 +68,14 @@ class PendingPayments {
     bool grantWaiting() const;
 
   private:
+    // Writes the file: this run's charges and those of other accounts it held.
+    void Store();
+    // The file's charges; false when it cannot be read (then it is kept aside).
+    bool Read(std::vector<PendingCharge>& out);
+
+    std::string path_, account_;
+    std::vector<PendingCharge> others_;  // of other accounts, from the file
+    bool read_ = false;                  // the file was read
     std::vector<PendingCharge> charges_;
     std::vector<PendingGrant> grants_;
 };

@@ -20,7 +20,8 @@ std::vector<std::unique_ptr<backend::Client>>& AbandonedClients() {
 }
 
 bool OnItsWay(const DataController& data) {
-    return data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay();
+    return data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay() ||
+           data.chargeOnItsWay();
 }
 
 }  // namespace

@@ -109,6 +109,7 @@ DataController* MakeDataControllerObject(Engine& engine, const BackendMaker& mak
         MakeDesktopStore(TestStoreKeyFromEnvironment(), DataPath("test-store-purchases.json"),
                          TestPurchaseDialogTemplate());
     data->iAPManager = store;
+    data->KeepChargesIn(DataPath("crystal-charges.json"));
     data->UnitList = MakeUnitTemplates();
     data->UnitPortrait = UnitPortraitList();
     data->maxStage = 9;

@@ -8,6 +8,9 @@
 #include <thread>
 
 #include "apps/shared/game_backend.h"
+#include "backend/api/operations.h"
+#include "backend/service/service.h"
+#include "backend/store/store.h"
 #include "engine/ui/button.h"
 #include "game/data/save_on_quit.h"
 #include "game/scenes/game_scenes.h"
@@ -15,6 +18,7 @@
 #include "game/scenes/login_scene.h"
 #include "game/shell/scene_loader.h"
 #include "tests/data/data_fixture.h"
+#include "tests/support/answer_dropper.h"
 
 namespace pk::game::test {
 namespace {
@@ -32,12 +36,13 @@ class ComeBackTest : public ::testing::TestWithParam<std::string> {
         }
     }
 
-    // One run of the game up to the lobby; false when it does not get there.
-    bool StartGame() {
+    // One run of the game up to the lobby (on a server: through url when given); false when it
+    // does not get there.
+    bool StartGame(const std::string& url = "") {
         engine_.reset();
         engine_ = std::make_unique<Engine>();
         LaunchOptions launch;
-        launch.server = server_ ? server_->url() : "";
+        launch.server = !url.empty() ? url : server_ ? server_->url() : "";
         launch.backend = app::GameBackend(launch.server);
         launch.account = "come-back-player";
         RegisterGameScenes(*engine_, launch);
@@ -122,6 +127,63 @@ TEST_P(ComeBackTest, ALevelUpJustBeforeQuittingIsThereInTheNextRun) {
     EXPECT_EQ(data->gold, 2000 - DataController::LevelUpPrice(0, 1));
     EXPECT_EQ(data->StageProgress, (KeyValuePair{"2", "311.5"}));
     EXPECT_EQ(data->saveDataCount, 0);
+}
+
+// The answer of a crystal charge is lost (the server has taken the crystals), the player sees
+// "오류가 발생하였습니다" and closes the game while the charge is still asked again. The next
+// start finishes it under the same request id: what it bought is given, and it is charged once.
+TEST_P(ComeBackTest, ACrystalChargeUnansweredAtQuitIsFinishedAtTheNextStart) {
+    if (!server_) GTEST_SKIP() << "only a server has a network to lose an answer in";
+    NameTheAccount();
+    pk::test::AnswerDropper relay(server_->port());
+    ASSERT_TRUE(StartGame(relay.url()));
+    DataController* data = DataController::Instance.get();
+    // Crystals to pay with, through the backend as a store purchase would bring them.
+    std::string account = data->userId;
+    auto crystals = [&] {
+        auto store = backend::OpenStore("sqlite:" + folder_.Path("server.sqlite"), 1);
+        auto balances = store->GetBalances(account);
+        return balances.count("GD") ? balances.at("GD") : 0;
+    };
+    {
+        auto store = backend::OpenStore("sqlite:" + folder_.Path("server.sqlite"), 1);
+        backend::Service(*store, backend::Settings{}).GrantCurrency({account, "GD", 500});
+    }
+    data->LoadGold();
+    ASSERT_TRUE(StepUntil([&] { return data->crystal == 500; }));
+    ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
+    int goldBefore = data->gold;
+    const std::string subtract(backend::op::kSubtractCurrency);
+    relay.DropAnswers(subtract, 1000);
+    data->BuyGold(140, 20000);
+    ASSERT_TRUE(StepUntil([&] { return relay.Dropped(subtract) >= 1; }));
+    ASSERT_TRUE(StepUntil([&] { return log_.Has("오류가 발생하였습니다"); }));
+    EXPECT_TRUE(data->HasPendingSaves()) << "an unanswered charge is pending at quit";
+    QuitSave quit(*data, 1s);
+    while (!quit.Step())
+        Step();
+    EXPECT_FALSE(quit.saved());
+
+    ASSERT_TRUE(StartGame());
+    data = DataController::Instance.get();
+    ASSERT_TRUE(StepUntil([&] { return data->gold == goldBefore + 20000; }))
+        << "the gold bought was given at the next start";
+    ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
+    EXPECT_EQ(data->crystal, 500 - 140);
+    EXPECT_EQ(crystals(), 500 - 140) << "charged once";
+    auto store = backend::OpenStore("sqlite:" + folder_.Path("server.sqlite"), 1);
+    int stored = -1;
+    for (const backend::Statistic& s : store->GetStatistics(account))
+        if (s.name == "Gold") stored = s.value;
+    EXPECT_EQ(stored, goldBefore + 20000);
+
+    // A third start finds nothing left to finish.
+    ASSERT_TRUE(StartGame());
+    data = DataController::Instance.get();
+    for (int i = 0; i < 60; ++i)
+        Step();
+    EXPECT_EQ(data->gold, goldBefore + 20000);
+    EXPECT_EQ(crystals(), 500 - 140);
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 // charges and grants with their request ids, and the lobby entry's four reads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -179,6 +183,54 @@ TEST(PendingPayments, EachChargeAndGrantKeepsItsOwnRequestIdUntilSettled) {
     pending.Settle(box);
     pending.Settle(grant);
     EXPECT_TRUE(pending.empty());
+}
+
+TEST(PendingPayments, ChargesLeftInTheFileAreTakenBackByTheirOwnAccountOnly) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-charges-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string path = (dir / "crystal-charges.json").string();
+    std::string gold, box;
+    {
+        PendingPayments run;  // a run that quits before its charges are answered
+        run.KeepChargesIn(path);
+        run.SetAccount("player-a");
+        gold = run.AddCharge(140, {ChargeFor::Kind::Gold, 20000}).requestId;
+        run.SetAccount("player-b");
+        box = run.AddCharge(100, {ChargeFor::Kind::RandomBox, 0, "Lobby"}).requestId;
+        std::string settled = run.AddCharge(450, {ChargeFor::Kind::Gold, 68000}).requestId;
+        run.Settle(settled);
+        run.AddGrant("crystalreward.2", 2);  // grants are not kept here
+    }
+    PendingPayments next;
+    next.KeepChargesIn(path);
+    next.SetAccount("player-a");
+    EXPECT_EQ(next.TakeStoredCharges(), std::vector<std::string>{gold});
+    ASSERT_NE(next.charge(gold), nullptr);
+    EXPECT_EQ(next.charge(gold)->price, 140);
+    EXPECT_EQ(next.charge(gold)->buys, (ChargeFor{ChargeFor::Kind::Gold, 20000}));
+    EXPECT_TRUE(next.grants().empty());
+    next.Settle(gold);
+    // Player b's charge stays in the file for b, a box without its reveal scene.
+    PendingPayments later;
+    later.KeepChargesIn(path);
+    later.SetAccount("player-b");
+    EXPECT_EQ(later.TakeStoredCharges(), std::vector<std::string>{box});
+    ASSERT_NE(later.charge(box), nullptr);
+    EXPECT_EQ(later.charge(box)->buys.kind, ChargeFor::Kind::RandomBox);
+    EXPECT_TRUE(later.TakeStoredCharges().empty()) << "taken once";
+
+    // A damaged file is kept aside, never written over.
+    { std::ofstream(path) << "[{\"account\": 3"; }
+    PendingPayments damaged;
+    damaged.KeepChargesIn(path);
+    damaged.SetAccount("player-a");
+    EXPECT_TRUE(damaged.TakeStoredCharges().empty());
+    EXPECT_TRUE(fs::exists(path + ".damaged"));
+    damaged.AddCharge(100, {ChargeFor::Kind::RandomBox});
+    std::ifstream aside(path + ".damaged");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), "[{\"account\": 3");
+    fs::remove_all(dir);
 }
 
 TEST(LobbyEntryReads, AnswersCountOncePerEntryAndOnlyForTheirOwnEntry) {
