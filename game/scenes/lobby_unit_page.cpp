@@ -138,6 +138,23 @@ class SelectionBanner : public Component {
     }
 };
 
+// A caption over a grid starts where the grid's cells do, also on a screen wider than the
+// cells grow for.
+class AlignWithCells : public Component {
+  public:
+    float margin = 30;
+
+  protected:
+    void LateUpdate() override {
+        auto* rt = GetComponent<RectTransform>();
+        GameObject* page = gameObject()->parent();
+        auto* pageRect = page ? page->GetComponent<RectTransform>() : nullptr;
+        if (!rt || !pageRect) return;
+        float spare = std::max(0.0f, pageRect->rect().width - UnitMenu::kWidestLayout);
+        rt->sizeDelta.x = -2 * (spare / 2 + margin);
+    }
+};
+
 constexpr float kBannerHeight = 190;  // as high as the tab bar it covers
 
 void BuildSelectionBanner(Engine& e, LobbyParts& parts, UnitMenu* menu) {
@@ -292,7 +309,9 @@ void BuildUnitPage(Engine& e, LobbyParts& parts) {
     GameObject* formation = Grid(e, page, "Selected Grid");
     menu->SelectedGridLayout = formation->GetComponent<GridLayoutGroup>();
     Label(e, "Caption", page, TopRow(0, kCaptionHeight, 30), "편성", 40, kGoldInk,
-          TextAnchor::MiddleLeft, true);
+          TextAnchor::MiddleLeft, true)
+        ->gameObject()
+        ->AddComponent<AlignWithCells>();
     for (int i = 0; i < kFormationSlots; ++i) {
         auto* slot =
             MakeCell<SelectedUnitCellScript>(e, formation, "Slot " + std::to_string(i), true);
@@ -306,6 +325,7 @@ void BuildUnitPage(Engine& e, LobbyParts& parts) {
                           {{0, 1}, {1, 1}, {0.5f, 0}, {0, 0}, {-60, UnitMenu::kPageExtra}},
                           "보유 유닛", 44, kGoldInk, TextAnchor::LowerLeft, true);
     caption->gameObject()->AddComponent<SitAbove>()->below = owned->GetComponent<RectTransform>();
+    caption->gameObject()->AddComponent<AlignWithCells>();
     for (int i = 0; i < kUnitKindCount; ++i)
         menu->HaveUnitList.push_back(
             MakeCell<UnitCellScript>(e, owned, "Unit " + std::to_string(i), false));

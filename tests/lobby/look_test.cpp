@@ -215,6 +215,7 @@ TEST(LobbyLook, TheSoundSwitchesLookApartOnAndOff) {
         ASSERT_NE(after, nullptr);
         EXPECT_TRUE(after->activeSprite() != sprite || after->drawColor() != color)
             << "the switch looks the same on and off";
+        Look(screen, {540, 960}, std::string("settings_") + row + "_off");
         screen.Tap(path);
         screen.Frames(2);
     }
