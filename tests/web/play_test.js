@@ -264,6 +264,20 @@ async function main() {
     }, 30);
   });
 
+  await step("turned on its side and back: the lobby lays itself out for each shape", async () => {
+    for (const shape of [{ width: 640, height: 360 }, { width: viewport.width, height: viewport.height }]) {
+      await session.page.setViewport({ ...viewport, ...shape });
+      await until(`the lobby laid out at ${shape.width}x${shape.height}`, async () => {
+        const bar = await query(session.page, "Tab Bar");
+        const start = await query(session.page, "Page 1/Content/Start Button");
+        return bar.rect && Math.abs(bar.rect[2] - shape.width) < 2 && start.rect &&
+          Math.abs(centre(start).x - shape.width / 2) < 2;
+      }, 15);
+      await sleep(500);
+      if (shape.width > shape.height) await shot(session.page, "on-its-side");
+    }
+  });
+
   await session.browser.close();
   console.log(`play test: all ${stepNumber} steps passed; screenshots in ${shots}`);
 }
