@@ -315,7 +315,13 @@ void App::RunCaptures(Engine& engine) {
 #ifdef __EMSCRIPTEN__
         answer(std::move(c.done), write());  // the browser's build has no threads
 #else
-        writing_.push_back({std::move(c.done), std::async(std::launch::async, write)});
+        // SDL keeps its error text per thread and frees it only for threads it made itself.
+        auto writeOnWorker = [write] {
+            std::string why = write();
+            SDL_TLSCleanup();
+            return why;
+        };
+        writing_.push_back({std::move(c.done), std::async(std::launch::async, writeOnWorker)});
 #endif
     }
 }
