@@ -7,12 +7,21 @@
 #   3. SIGTERM with 20 slow clients connected and a save load running: time to exit, and the
 #      requests under way that got no answer;
 #   4. one and then three servers on one PostgreSQL: saves/s and p99, then balances and one
-#      receipt checked through all three.
-# Usage: bench/backend/hostile.sh [BUILD_DIR] [PARTS]   (PARTS: e.g. "1 2 3 4", the default)
+#      receipt checked through all three;
+#   5. 300 slow bodies (1 MiB announced, a byte every 2 s) from one address;
+#   6. 10,000 idle connections from one address;
+#   7. 400 connections of one address asking for a 1.9 MB answer and never reading it;
+#      for 5 to 7: other clients' saves and GET /health during the attack, and the server's
+#      resident memory (goal: save p99 under 50 ms, 0 errors, under 300 MB);
+#   8. 64 clients saving on PostgreSQL to one server directly, then through HAProxy in front
+#      of three servers, then a rolling restart of the three (SIGTERM, start again) under that
+#      load: the errors the clients saw.
+# The attacks come from 127.0.0.2, the other clients from 127.0.0.1.
+# Usage: bench/backend/hostile.sh [BUILD_DIR] [PARTS]   (PARTS: e.g. "1 5", default all)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${1:-build}
-parts=${2:-1 2 3 4}
+parts=${2:-1 2 3 4 5 6 7 8}
 server=$build/apps/server/pixelkeep-server
 load=$build/bench/backend/pixelkeep-load
 hostile=$build/bench/backend/pixelkeep-hostile
@@ -44,6 +53,25 @@ start_server() {
 }
 
 rss() { awk -v k="$2" '$1 == k":" { print $2 / 1024 " MB" }' "/proc/$1/status"; }
+
+# Ten thousand connections need as many descriptors, here and in the server.
+ulimit -n "$(ulimit -Hn)"
+
+# attack NAME SECONDS WARMUP [hostile options...]: a SQLite server, the attack from 127.0.0.2
+# for SECONDS, and after WARMUP seconds the save load and /health from 127.0.0.1 for 10 s.
+attack() {
+    local name=$1 seconds=$2 warmup=$3
+    shift 3
+    start_server "$name" "sqlite:$work/$name.sqlite"
+    "$hostile" --port "$port" --from 127.0.0.2 --seconds "$seconds" "$@" &
+    local attacker=$!
+    pids+=("$attacker")
+    sleep "$warmup"
+    "$load" --url "http://127.0.0.1:$port" --phases save --clients 32 --seconds 10 --health
+    echo "server: $(rss "$pid" VmRSS) resident, peak $(rss "$pid" VmHWM)"
+    wait "$attacker" || true
+    kill "$pid"; wait "$pid" || true
+}
 
 if [[ " $parts " == *" 1 "* ]]; then
     echo "== 1. 130 slow-loris and 2,000 idle connections (SQLite)"
@@ -105,4 +133,71 @@ if [[ " $parts " == *" 4 "* ]]; then
     echo "-- three servers, the clients spread over them"
     "$load" --url "$urls" --phases save --clients 48 --seconds 10
     "$load" --url "$urls" --exact --store-key "$work/store.pem"
+fi
+
+if [[ " $parts " == *" 5 "* ]]; then
+    echo "== 5. 300 slow bodies from one address (SQLite)"
+    attack body 18 4 --slow-body 300
+fi
+
+if [[ " $parts " == *" 6 "* ]]; then
+    echo "== 6. 10,000 idle connections from one address (SQLite)"
+    attack idle 20 6 --idle 10000
+fi
+
+if [[ " $parts " == *" 7 "* ]]; then
+    echo "== 7. 400 slow readers of a 1.9 MB answer from one address (SQLite)"
+    attack reader 24 8 --slow-readers 400
+fi
+
+if [[ " $parts " == *" 8 "* ]]; then
+    echo "== 8. 64 clients saving on PostgreSQL, direct and through HAProxy; a rolling restart"
+    [[ $(type -t pg_stop) == function ]] || { source scripts/postgres.sh; pg_start >/dev/null; }
+    haproxy=/usr/sbin/haproxy
+    [[ -x $haproxy ]] || { echo "haproxy is not installed (scripts/setup)" >&2; exit 1; }
+    free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+    # start_at I: server I on its own fixed port, trusting the balancer's address.
+    declare -A ports serverpids
+    start_at() {
+        local i=$1
+        "$server" --listen "127.0.0.1:${ports[$i]}" --db "$PIXELKEEP_TEST_PG" --quiet --threads 24 \
+            --trusted-proxy 127.0.0.9 >"$work/lb$i.out" 2>>"$work/lb$i.log" &
+        serverpids[$i]=$!
+        pids+=("$!")
+        for _ in $(seq 200); do grep -q listening "$work/lb$i.out" 2>/dev/null && break; sleep 0.05; done
+    }
+    for i in 1 2 3; do ports[$i]=$(free_port); start_at "$i"; done
+    echo "-- one server, direct"
+    "$load" --url "http://127.0.0.1:${ports[1]}" --phases save --clients 64 --seconds 10
+    front=$(free_port)
+    {
+        printf 'global\n  maxconn 8192\n'
+        printf 'defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n  timeout server 30s\n'
+        printf '  timeout http-keep-alive 5s\n  retries 3\n  option redispatch 1\n  option http-buffer-request\n'
+        printf '  retry-on conn-failure empty-response response-timeout\n'
+        printf 'frontend game\n  bind 127.0.0.1:%s\n  default_backend servers\n' "$front"
+        printf 'backend servers\n  balance roundrobin\n  option httpchk GET /health\n'
+        printf '  http-check expect status 200\n'
+        printf '  default-server inter 200ms fall 1 rise 2 send-proxy source 127.0.0.9\n'
+        for i in 1 2 3; do printf '  server s%s 127.0.0.1:%s check\n' "$i" "${ports[$i]}"; done
+    } >"$work/haproxy.cfg"
+    "$haproxy" -db -f "$work/haproxy.cfg" >/dev/null 2>"$work/haproxy.log" &
+    pids+=("$!")
+    sleep 2
+    echo "-- three servers behind HAProxy"
+    "$load" --url "http://127.0.0.1:$front" --phases save --clients 64 --seconds 10
+    echo "-- a rolling restart of the three under the same load"
+    "$load" --url "http://127.0.0.1:$front" --phases save --clients 64 --seconds 16 >"$work/rolling.load" 2>&1 &
+    loader=$!
+    sleep 2
+    for i in 1 2 3; do
+        kill -TERM "${serverpids[$i]}"
+        status=0
+        wait "${serverpids[$i]}" || status=$?
+        start_at "$i"
+        echo "server $i: stopped with status $status, started again"
+        sleep 3
+    done
+    wait "$loader" || true
+    echo "load during the restarts: $(grep '^save' "$work/rolling.load")"
 fi
