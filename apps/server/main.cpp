@@ -4,6 +4,7 @@
 // Keys and title settings come from the environment (see backend/service/settings.h).
 #include <CLI/CLI.hpp>
 
+#include <malloc.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -134,6 +135,13 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
+#ifdef __GLIBC__
+    // Big answers in memory of their own, handed back to the system once sent, and a few
+    // arenas shared by all request threads rather than one each: otherwise the allocator
+    // keeps every thread's peak of a burst for good.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    mallopt(M_ARENA_MAX, 4);
+#endif
     // Idle connections cost a descriptor each: allow as many as the system lets us.
     if (rlimit files{}; getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
         files.rlim_cur = files.rlim_max;

@@ -2,6 +2,7 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -10,6 +11,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -103,6 +105,11 @@ struct AddressUse {
     size_t connections = 0;
     size_t bodyBytes = 0;
     size_t unsentBytes = 0;
+    size_t answering = 0;                     // requests on request threads
+    std::deque<std::function<void()>> turns;  // requests waiting for one
+    bool Unused() const {
+        return connections == 0 && bodyBytes == 0 && unsentBytes == 0 && answering == 0;
+    }
 };
 
 enum class Pool { Body, Unsent };
@@ -140,6 +147,11 @@ struct HttpServer::Impl {
     bool Reserve(Pool pool, const std::string& address, size_t bytes, bool& serverWide);
     void Release(Pool pool, const std::string& address, size_t bytes);
     void NoteBusy(const char* limit, bool serverWide);
+    // True when the address's answers not yet taken fill its share, or all of them the pool.
+    bool UnsentFull(const std::string& address);
+    // Runs job on a request thread once the address has fewer than its share of them busy.
+    void AnswerInTurn(const std::string& address, std::function<void()> job);
+    void AnswerDone(const std::string& address);
     bool Busy() const { return SteadyMs() - busySinceMs.load() < kBusyMs; }
     void WriteMetrics(std::string& out);
 
@@ -155,6 +167,8 @@ struct HttpServer::Impl {
     // destroyed.
     std::atomic<size_t> open{0};
     std::atomic<size_t> answering{0};  // requests on request threads now
+    // Request threads one address may keep busy at once: an eighth of them, at least four.
+    size_t answeringPerAddress = std::max<size_t>(4, static_cast<size_t>(options.threads) / 8);
     std::atomic<int64_t> busySinceMs{-kBusyMs};
     std::mutex usesMutex;  // uses, idle, the pool totals
     std::unordered_map<std::string, AddressUse> uses;
@@ -392,11 +406,27 @@ class Connection : public std::enable_shared_from_this<Connection> {
         stream_.expires_never();
         keepAlive_ = request.keep_alive();
         arrivedMs_ = std::chrono::steady_clock::now();
-        // The answer is worked out on a request thread: it may wait on the database. The
-        // guard keeps Run going meanwhile, although no socket is waited on.
-        ++server_.answering;
-        asio::post(
-            server_.workers, [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
+        std::string_view target(request.target().data(), request.target().size());
+        std::string_view path = target.substr(0, target.find('?'));
+        method_ = PrintableText(std::string(request.method_string()));
+        path_ = PrintableText(path);
+        operation_ = RequestMetrics::OperationLabel(path);
+        // An address whose answers already fill its share of the unsent pool waits for
+        // nothing: it is refused before any work is done for it.
+        if (server_.UnsentFull(requestAddress_)) {
+            server_.NoteBusy("unsent_bytes_per_address", false);
+            SetAnswer(503, ErrorBody(ErrorCode::ServiceUnavailable,
+                                     "this address has too many answers not yet taken; read "
+                                     "them first"));
+            return Write();
+        }
+        // The answer is worked out on a request thread: it may wait on the database. One
+        // address has only a share of the threads at once; its further requests wait their
+        // turn, so that one address cannot fill the memory with answers being made. The guard
+        // keeps Run going meanwhile, although no socket is waited on.
+        server_.AnswerInTurn(
+            requestAddress_, [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
+                ++self->server_.answering;
                 try {
                     self->Answer();
                     self->HoldUnsent();
@@ -405,6 +435,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                     self->SetAnswer(500, ErrorBody(ErrorCode::InternalError, "internal error"));
                 }
                 --self->server_.answering;
+                self->server_.AnswerDone(self->requestAddress_);
                 asio::post(self->stream_.get_executor(), [self] { self->WriteInTime(); });
             });
     }
@@ -414,9 +445,6 @@ class Connection : public std::enable_shared_from_this<Connection> {
         const auto& request = parser_->get();
         std::string_view target(request.target().data(), request.target().size());
         std::string path(target.substr(0, target.find('?')));
-        method_ = PrintableText(std::string(request.method_string()));
-        path_ = PrintableText(path);
-        operation_ = RequestMetrics::OperationLabel(path);
         bool operation = IsOperationPath(path) && !metricsOnly_;
         bool health = path == op::kHealth && !metricsOnly_;
         bool metrics = path == kMetricsPath;
@@ -681,7 +709,7 @@ void HttpServer::Impl::Leave(const std::string& address) {
     if (it == uses.end()) return;
     AddressUse& use = it->second;
     if (use.connections > 0) --use.connections;
-    if (use.connections == 0 && use.bodyBytes == 0 && use.unsentBytes == 0) uses.erase(it);
+    if (use.Unused()) uses.erase(it);
 }
 
 void HttpServer::Impl::MarkIdle(const std::shared_ptr<Connection>& c) {
@@ -717,9 +745,7 @@ bool HttpServer::Impl::Reserve(Pool pool, const std::string& address, size_t byt
     size_t& mine = pool == Pool::Body ? use.bodyBytes : use.unsentBytes;
     serverWide = total + bytes > cap;
     if (serverWide || mine + bytes > share) {
-        if (use.connections == 0 && use.bodyBytes == 0 && use.unsentBytes == 0) {
-            uses.erase(address);
-        }
+        if (use.Unused()) uses.erase(address);
         return false;
     }
     total += bytes;
@@ -735,7 +761,45 @@ void HttpServer::Impl::Release(Pool pool, const std::string& address, size_t byt
     AddressUse& use = it->second;
     size_t& mine = pool == Pool::Body ? use.bodyBytes : use.unsentBytes;
     mine -= std::min(mine, bytes);
-    if (use.connections == 0 && use.bodyBytes == 0 && use.unsentBytes == 0) uses.erase(it);
+    if (use.Unused()) uses.erase(it);
+}
+
+bool HttpServer::Impl::UnsentFull(const std::string& address) {
+    std::lock_guard lock(usesMutex);
+    if (unsentBytes >= options.maxUnsentBytes) return true;
+    auto it = uses.find(address);
+    return it != uses.end() && it->second.unsentBytes >= options.unsentBytesPerAddress;
+}
+
+void HttpServer::Impl::AnswerInTurn(const std::string& address, std::function<void()> job) {
+    {
+        std::lock_guard lock(usesMutex);
+        AddressUse& use = uses[address];
+        if (use.answering >= answeringPerAddress) {
+            use.turns.push_back(std::move(job));
+            return;
+        }
+        ++use.answering;
+    }
+    asio::post(workers, std::move(job));
+}
+
+void HttpServer::Impl::AnswerDone(const std::string& address) {
+    std::function<void()> next;
+    {
+        std::lock_guard lock(usesMutex);
+        auto it = uses.find(address);
+        if (it == uses.end()) return;
+        AddressUse& use = it->second;
+        if (use.turns.empty()) {
+            --use.answering;
+            if (use.Unused()) uses.erase(it);
+            return;
+        }
+        next = std::move(use.turns.front());
+        use.turns.pop_front();
+    }
+    asio::post(workers, std::move(next));
 }
 
 void HttpServer::Impl::NoteBusy(const char* limit, bool serverWide) {

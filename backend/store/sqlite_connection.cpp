@@ -35,6 +35,9 @@ class SqliteConnection : public SqlConnection {
             // before a checkpoint; servers that must survive that run on PostgreSQL.
             SetWalMode();
             ExecScript("PRAGMA synchronous=NORMAL");
+            // A small page cache for each of the many pooled connections (the default 2 MB each
+            // adds up to hundreds for a server's pool); the system's file cache holds the rest.
+            ExecScript("PRAGMA cache_size=-512");
             ExecScript("PRAGMA foreign_keys=ON");
         } catch (...) {
             CloseAll();
