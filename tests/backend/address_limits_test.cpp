@@ -175,8 +175,9 @@ TEST_P(AddressLimitsTest, OnlyATrustedBalancerNamesTheClient) {
     // PROXY lines from the balancer: each client has its own share of connections.
     auto viaBalancer = [&](const std::string& client) {
         auto c = std::make_unique<RawConnection>(port_, "127.0.0.9");
-        c->Send("PROXY TCP4 " + client + " 127.0.0.1 40000 8470\r\n");
-        std::this_thread::sleep_for(3ms);
+        // A request answered: the connection is admitted before the next one comes.
+        c->Send("PROXY TCP4 " + client + " 127.0.0.1 40000 8470\r\nGET /v1/ HTTP/1.1\r\n\r\n");
+        EXPECT_TRUE(c->Readable(5));
         return c;
     };
     Connections proxied;
@@ -193,6 +194,8 @@ TEST_P(AddressLimitsTest, OnlyATrustedBalancerNamesTheClient) {
 
     // X-Forwarded-For from the balancer names each client for the login limit; from anyone
     // else it is ignored, and the sender is limited as itself.
+    serverOptions_.maxConnectionsPerAddress = 100;
+    StartBackend();
     auto login = [&](const std::string& from, const std::string& forwarded) {
         const std::string body = Json{
             {"titleId", kTitle},
