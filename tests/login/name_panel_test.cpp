@@ -79,6 +79,17 @@ TEST_F(NamePanel, RefusedNamesKeepThePanelAndTheStoredFormIsTheBackends) {
     EXPECT_TRUE(run.Logged("용사님"));
 }
 
+// Laughter typed in single jamo goes to the backend and comes back as typed, in a form the
+// fonts draw.
+TEST_F(NamePanel, ANameInSingleJamoComesBackAsTyped) {
+    LoginRun run(data, Platform::Desktop);
+    SignIn(run, "jamo-keeper");
+    ASSERT_TRUE(run.PanelShown());
+    ASSERT_TRUE(Confirm(run, "ㅋㅋㅋ맨"));
+    ASSERT_TRUE(run.LobbyEntered());
+    EXPECT_EQ(DataController::Instance->userName, "ㅋㅋㅋ맨");
+}
+
 TEST_F(NamePanel, ANameWithoutASessionIsAnInvalidAccess) {
     LoginRun run(data, Platform::Desktop);
     run.Open();
