@@ -15,7 +15,6 @@
 #include <sstream>
 #include <string>
 
-#include "apps/shared/game_backend.h"
 #include "backend/store/postgres_connection.h"
 #include "common/secure_random.h"
 #include "engine/core/engine.h"
@@ -37,141 +36,14 @@
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/login_scene.h"
 #include "game/shell/scene_loader.h"
+#include "tests/career/career_run.h"
 #include "tests/data/data_fixture.h"
 #include "tests/support/reward_budget.h"
 
 namespace pk::game {
 namespace {
 
-constexpr float kFrame = 1.0f / 60;
 constexpr const char* kName = "첫용사";
-
-// A PostgreSQL schema of its own on the private cluster, dropped afterwards.
-class PostgresSchema {
-  public:
-    PostgresSchema() {
-        const char* base = std::getenv("PIXELKEEP_TEST_PG");
-        if (!base) return;
-        base_ = base;
-        schema_ = "career_" + SecureRandomHex(6);
-        backend::OpenPostgres(base_)->Exec("CREATE SCHEMA " + schema_);
-        url_ = base_ + (base_.find('?') == std::string::npos ? "?" : "&") +
-               "options=-csearch_path%3D" + schema_;
-    }
-    ~PostgresSchema() {
-        if (schema_.empty()) return;
-        try {
-            backend::OpenPostgres(base_)->Exec("DROP SCHEMA " + schema_ + " CASCADE");
-        } catch (const std::exception&) {
-        }
-    }
-    const std::string& url() const { return url_; }
-
-  private:
-    std::string base_, schema_, url_;
-};
-
-// One start of the game on a data folder: the program's scenes from the login scene on, on a
-// headless 540×960 screen, every frame drawn as the window would draw it.
-class GameRun {
-  public:
-    GameRun(const std::string& prefsPath, const std::string& server) : app_(Options()) {
-        std::string error;
-        opened_ = app_.Open(&error);
-        EXPECT_TRUE(opened_) << error;
-        EngineConfig config;
-        config.seed = 3;
-        config.prefsPath = prefsPath;
-        engine_ = std::make_unique<Engine>(config);
-        LaunchOptions launch;
-        launch.server = server;
-        launch.backend = app::GameBackend(server);
-        RegisterGameScenes(*engine_, launch);
-        loaded_ = engine_->scenes.LoadScene(kLoginSceneName);
-        Frames(2);
-    }
-    ~GameRun() {
-        // Quitting: what is still to be saved is written first.
-        if (DataController* data = DataController::Instance.get()) {
-            data->SaveNow();
-            FramesUntil([data] { return !data->HasPendingSaves(); });
-        }
-    }
-
-    bool ready() const { return opened_ && loaded_; }
-    Engine& engine() { return *engine_; }
-    DataController& data() { return *DataController::Instance; }
-
-    void Frames(int count) {
-        for (int i = 0; i < count; ++i)
-            app_.Frame(*engine_, kFrame);
-    }
-    // Frames without drawing, for the long stretches of a battle.
-    void FastFrames(int count) {
-        for (int i = 0; i < count; ++i)
-            engine_->Step(kFrame);
-    }
-    // Frames until done() holds; the backend answers in wall time, so this waits on it too.
-    bool FramesUntil(const std::function<bool()>& done, double wallSeconds = 20) {
-        auto until = std::chrono::steady_clock::now() +
-                     std::chrono::milliseconds(int64_t(wallSeconds * 1000));
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            Frames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    static Vec2 Middle(GameObject* o) {
-        return o->GetComponent<RectTransform>()->screenRect().center();
-    }
-    void Tap(GameObject* o, const std::string& what) {
-        ASSERT_NE(o, nullptr) << what;
-        ASSERT_TRUE(o->activeInHierarchy()) << what << " is hidden";
-        Vec2 at = Middle(o);
-        engine_->input.PressFinger(1, at);
-        Frames(1);
-        engine_->input.ReleaseFinger(1);
-        Frames(2);
-    }
-    void Tap(const std::string& path) { Tap(Find(path), path); }
-    void Drag(Vec2 from, Vec2 to, int moves) {
-        engine_->input.PressFinger(1, from);
-        Frames(1);
-        for (int i = 1; i <= moves; ++i) {
-            engine_->input.MoveFinger(1, from + (to - from) * (float(i) / moves));
-            Frames(1);
-        }
-        engine_->input.ReleaseFinger(1);
-        Frames(2);
-    }
-    // The object at a path of names below the scene's "Canvas" ("Panels/Unit Status/Box").
-    GameObject* Find(const std::string& path) const {
-        GameObject* o = engine_->Find("Canvas");
-        std::stringstream parts(path);
-        std::string name;
-        while (o && std::getline(parts, name, '/'))
-            o = o->FindChild(name);
-        return o;
-    }
-
-    bool InScene(const std::string& scene) { return SceneLoader::Settled(*engine_, scene); }
-
-  private:
-    static AppOptions Options() {
-        AppOptions o;
-        o.headless = true;
-        o.sound = false;
-        o.width = 540;
-        o.height = 960;
-        return o;
-    }
-
-    App app_;
-    std::unique_ptr<Engine> engine_;
-    bool opened_ = false, loaded_ = false;
-};
 
 // What the player owns, as the lobby shows it and the backend keeps it.
 struct Holdings {

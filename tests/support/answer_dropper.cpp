@@ -3,12 +3,28 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <random>
 
 namespace pk::test {
 
 AnswerDropper::AnswerDropper(int upstreamPort)
     : upstreamPort_(upstreamPort), server_(std::make_unique<httplib::Server>()) {
     server_->Post(".*", [this](const httplib::Request& request, httplib::Response& response) {
+        // A connection that breaks: the status line goes out, then it closes before the body.
+        auto breakOff = [&response](size_t length) {
+            response.status = 200;
+            response.set_content_provider(length, "application/json",
+                                          [](size_t, size_t, httplib::DataSink&) { return false; });
+        };
+        {
+            std::lock_guard lock(mutex_);
+            if (requestShare_ > 0 &&
+                std::uniform_real_distribution<>(0, 1)(random_) < requestShare_) {
+                ++lostAtRandom_;
+                breakOff(1);  // the server never sees this request
+                return;
+            }
+        }
         httplib::Client upstream("127.0.0.1", upstreamPort_);
         upstream.set_read_timeout(30, 0);
         httplib::Headers headers;
@@ -18,7 +34,7 @@ AnswerDropper::AnswerDropper(int upstreamPort)
         auto answer = upstream.Post(request.path, headers, request.body,
                                     request.get_header_value("Content-Type"));
         if (!answer) {
-            response.status = 502;
+            breakOff(1);  // no server there: as a network would fail
             return;
         }
         bool drop = false;
@@ -37,6 +53,10 @@ AnswerDropper::AnswerDropper(int upstreamPort)
                 --it->second;
                 ++dropped_[request.path];
                 drop = true;
+            } else if (answerShare_ > 0 &&
+                       std::uniform_real_distribution<>(0, 1)(random_) < answerShare_) {
+                ++lostAtRandom_;
+                drop = true;
             } else {
                 ++passed_[request.path];
             }
@@ -46,9 +66,7 @@ AnswerDropper::AnswerDropper(int upstreamPort)
             response.set_content(answer->body, "application/json");
             return;
         }
-        // The status line and headers go out, then the connection closes before the body.
-        response.set_content_provider(answer->body.size(), "application/json",
-                                      [](size_t, size_t, httplib::DataSink&) { return false; });
+        breakOff(answer->body.size());
     });
     // Bound and listening from here on: connections wait until the loop takes them.
     port_ = server_->bind_to_any_port("127.0.0.1");
@@ -64,6 +82,18 @@ AnswerDropper::~AnswerDropper() {
 void AnswerDropper::DropAnswers(const std::string& path, int count) {
     std::lock_guard lock(mutex_);
     toDrop_[path] += count;
+}
+
+void AnswerDropper::LoseAtRandom(double requestShare, double answerShare, uint64_t seed) {
+    std::lock_guard lock(mutex_);
+    requestShare_ = requestShare;
+    answerShare_ = answerShare;
+    random_.seed(seed);
+}
+
+int AnswerDropper::LostAtRandom() const {
+    std::lock_guard lock(mutex_);
+    return lostAtRandom_;
 }
 
 void AnswerDropper::HoldAnswers(const std::string& path, int count) {
