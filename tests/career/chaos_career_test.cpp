@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 
+#include "backend/embedded/embedded_transport.h"
 #include "backend/store/postgres_connection.h"
 #include "backend/store/sqlite_connection.h"
 #include "engine/core/log.h"

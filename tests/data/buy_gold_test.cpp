@@ -14,13 +14,14 @@ class BuyGoldTest : public DataTest {
   protected:
     // Buys and steps until the exchange has ended, paid or refused.
     void Buy(int price, int gold) {
-        size_t before = log_.lines.size();
+        size_t before = log_.lines().size();
         data_->BuyGold(price, gold);
         StepUntil(
             [&] {
-                for (size_t i = before; i < log_.lines.size(); ++i)
-                    if (log_.lines[i] == "보석이 부족합니다" || log_.lines[i] == "Save Gold" ||
-                        log_.lines[i] == "오류가 발생하였습니다" || log_.lines[i] == kGoldFullText)
+                std::vector<std::string> lines = log_.lines();
+                for (size_t i = before; i < lines.size(); ++i)
+                    if (lines[i] == "보석이 부족합니다" || lines[i] == "Save Gold" ||
+                        lines[i] == "오류가 발생하였습니다" || lines[i] == kGoldFullText)
                         return true;
                 return false;
             },
@@ -60,7 +61,7 @@ TEST_P(BuyGoldTest, PaysOnlyWhatTheBackendHolds) {
         EXPECT_EQ(data_->crystal, c.crystalAfter);
         EXPECT_EQ(data_->gold, c.goldAfter);
         if (c.message) {
-            EXPECT_EQ(log_.lines.back(), c.message);
+            EXPECT_EQ(log_.lines().back(), c.message);
             EXPECT_EQ(StoredCrystals(), c.backendCrystal) << "nothing charged";
         } else {
             EXPECT_EQ(StoredCrystals(), c.backendCrystal - c.price);
@@ -97,7 +98,7 @@ TEST_P(BuyGoldTest, ABackendThatIsDownChargesNothingAndAddsNoGold) {
         data_->backend = MakeClient("http://127.0.0.1:" + std::to_string(FreeLoopbackPort()));
     }
     Buy(140, 20000);
-    EXPECT_EQ(log_.lines.back(), "오류가 발생하였습니다");
+    EXPECT_EQ(log_.lines().back(), "오류가 발생하였습니다");
     EXPECT_EQ(data_->gold, 0);
     EXPECT_EQ(data_->crystal, 500);
 }

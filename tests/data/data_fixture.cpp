@@ -18,7 +18,10 @@ using namespace std::chrono_literals;
 
 LogLines::LogLines() {
     log::SetStderr(false);
-    previous_ = log::SetCapture([this](log::Level, std::string_view l) { lines.emplace_back(l); });
+    previous_ = log::SetCapture([this](log::Level, std::string_view l) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(l);
+    });
 }
 
 LogLines::~LogLines() {
@@ -26,12 +29,19 @@ LogLines::~LogLines() {
 }
 
 int LogLines::Count(const std::string& line) const {
-    return int(std::count(lines.begin(), lines.end(), line));
+    std::lock_guard lock(mutex_);
+    return int(std::count(lines_.begin(), lines_.end(), line));
 }
 
 bool LogLines::Has(const std::string& part) const {
-    return std::any_of(lines.begin(), lines.end(),
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+std::vector<std::string> LogLines::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
 }
 
 TempFolder::TempFolder() {

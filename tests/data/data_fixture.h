@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,19 @@
 
 namespace pk::game::test {
 
-// Lines the log received while it lives.
+// Lines the log received while it lives, from any thread.
 class LogLines {
   public:
     LogLines();
     ~LogLines();
     int Count(const std::string& line) const;
     bool Has(const std::string& part) const;  // some line contains part
-    std::vector<std::string> lines;
+    std::vector<std::string> lines() const;   // a copy of those so far
 
   private:
     log::Capture previous_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 // A folder under the system's temporary folder, removed with everything in it.

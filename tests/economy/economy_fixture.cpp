@@ -180,7 +180,14 @@ bool EconomyRun::StepUntil(const std::function<bool()>& done, double seconds) {
 }
 
 void EconomyRun::StepFor(double seconds) {
-    StepUntil([] { return false; }, seconds);
+    double until = engine_->time.unscaledTime + seconds;
+    while (engine_->time.unscaledTime < until) {
+        // Every call sent so far has its answer before the next frame: what the game does in
+        // this time is done, however slowly the machine runs.
+        if (DataController* data = DataController::Instance.get(); data && data->backend)
+            data->backend->WaitForAnswers(std::chrono::seconds(20));
+        engine_->Step(1.0f / 60);
+    }
 }
 
 bool EconomyRun::ReachServerThrough(const std::string& url, int calls) {

@@ -75,7 +75,8 @@ class EconomyRun {
     void Frames(int count);
     // Steps frames until done() holds, for at most `seconds` of wall time.
     bool StepUntil(const std::function<bool()>& done, double seconds = 15);
-    // Steps frames for this much wall time (answers of the backend arrive meanwhile).
+    // Steps frames for this much of the engine's time, each after the backend has answered
+    // every call made so far (a stepped clock: no waiting on the wall clock).
     void StepFor(double seconds);
     // Waits for a backend call made with the data controller's client to answer.
     // call(owner, onResult, onError) starts it; an answer after the wait is dropped.

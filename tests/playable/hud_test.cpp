@@ -125,14 +125,14 @@ TEST(Hud, CapRaiseButton) {
         InGameController& game = hud.field.game();
         game.ingameGold = c.gold;
         game.maxUnitCount = c.cap;
-        size_t linesBefore = hud.field.log().lines.size();
+        size_t linesBefore = hud.field.log().lines().size();
         hud.ui->LevelUpButton();
         hud.field.Frames(1);
         EXPECT_EQ(game.ingameGold, c.goldAfter) << c.gold << " gold, cap " << c.cap;
         EXPECT_EQ(game.maxUnitCount, c.capAfter) << c.gold << " gold, cap " << c.cap;
         EXPECT_EQ(hud.field.log().Count("골드가 부족합니다"), c.message ? 1 : 0) << c.gold;
         if (!c.message) {
-            EXPECT_EQ(hud.field.log().lines.size(), linesBefore) << c.gold;
+            EXPECT_EQ(hud.field.log().lines().size(), linesBefore) << c.gold;
         }
         EXPECT_EQ(hud.ui->upgradeText->text, c.priceAfter) << c.gold;
     }

@@ -15,8 +15,10 @@ namespace pk::game::testing {
 
 LogLines::LogLines() {
     log::SetStderr(false);
-    previous_ =
-        log::SetCapture([this](log::Level, std::string_view line) { lines.emplace_back(line); });
+    previous_ = log::SetCapture([this](log::Level, std::string_view line) {
+        std::lock_guard lock(mutex_);
+        lines_.emplace_back(line);
+    });
 }
 
 LogLines::~LogLines() {
@@ -24,12 +26,19 @@ LogLines::~LogLines() {
 }
 
 int LogLines::Count(const std::string& line) const {
-    return int(std::count(lines.begin(), lines.end(), line));
+    std::lock_guard lock(mutex_);
+    return int(std::count(lines_.begin(), lines_.end(), line));
 }
 
 bool LogLines::Contains(const std::string& part) const {
-    return std::any_of(lines.begin(), lines.end(),
+    std::lock_guard lock(mutex_);
+    return std::any_of(lines_.begin(), lines_.end(),
                        [&](const std::string& l) { return l.find(part) != std::string::npos; });
+}
+
+std::vector<std::string> LogLines::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
 }
 
 Template PlayField::UnitTemplate(int unitNumber) {

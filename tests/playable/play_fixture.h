@@ -4,6 +4,7 @@
 // and the screen canvas named "Canvas" with an event system. Floating messages and other log
 // lines are collected.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,14 @@ class LogLines {
   public:
     LogLines();
     ~LogLines();
-    std::vector<std::string> lines;
+    std::vector<std::string> lines() const;  // a copy of those so far, from any thread
     int Count(const std::string& line) const;
     bool Contains(const std::string& part) const;
 
   private:
     log::Capture previous_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
 };
 
 struct FieldSetup {
