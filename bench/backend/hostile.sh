@@ -78,7 +78,7 @@ if [[ " $parts " == *" 1 "* ]]; then
     start_server slow "sqlite:$work/slow.sqlite"
     echo "-- quiet"
     "$load" --url "http://127.0.0.1:$port" --phases save --clients 32 --seconds 10 --health
-    "$hostile" --port "$port" --slow 130 --idle 2000 --seconds 16 &
+    "$hostile" --port "$port" --from 127.0.0.2 --slow 130 --idle 2000 --seconds 16 &
     pids+=($!)
     sleep 3
     echo "-- with the hostile connections held open"
@@ -169,6 +169,9 @@ if [[ " $parts " == *" 8 "* ]]; then
     for i in 1 2 3; do ports[$i]=$(free_port); start_at "$i"; done
     echo "-- one server, direct"
     "$load" --url "http://127.0.0.1:${ports[1]}" --phases save --clients 64 --seconds 10
+    echo "-- three servers, the clients spread over them directly"
+    "$load" --url "http://127.0.0.1:${ports[1]},http://127.0.0.1:${ports[2]},http://127.0.0.1:${ports[3]}" \
+        --phases save --clients 64 --seconds 10
     front=$(free_port)
     {
         printf 'global\n  maxconn 8192\n'
