@@ -104,6 +104,11 @@ void DataController::ErrorText(const backend::Error& error) {
 
 void DataController::EnterLobby() {
     reads_.Begin();
+    kept_.reset();
+    if (!unsavedPath_.empty()) {
+        kept_ = ReadUnsavedChanges(unsavedPath_);
+        if (kept_ && kept_->account != userId) kept_.reset();  // another account's: left alone
+    }
     LoadData();
     LoadGold();
     LoadStat();
@@ -176,6 +181,10 @@ void DataController::SendRead(Read read) {
                                                     "stored player data: " + error));
                         return;
                     }
+                    d->basePlayerData_ =
+                        player == answer.objects.end() ? "" : player->second.dump();
+                    d->baseStageProgress_ =
+                        stages == answer.objects.end() ? "" : stages->second.dump();
                     if (player != answer.objects.end())
                         d->HeroDictionary = std::move(heroes);
                     else
@@ -196,6 +205,7 @@ void DataController::SendRead(Read read) {
                     DataController* d = fresh();
                     if (!d) return;
                     int value = answer.statistics.empty() ? 0 : answer.statistics.front().value;
+                    d->baseGold_ = value;
                     // Outside a lobby entry memory is the working copy: gold still to be saved
                     // is not replaced by the older value on the backend.
                     if (entry != 0 || !d->goldSave_.unsaved()) d->gold = value;
@@ -261,8 +271,14 @@ void DataController::ReadSucceeded(Read read) {
     reads_.Succeeded(read);
     if (SceneLoader* loader = SceneLoader::Instance(); loader && loader->readsToCome > 0)
         --loader->readsToCome;
-    // The player's data is in: a charge an earlier run left unfinished is sent again now, and
-    // what it buys is added to what was read.
+    // The player's data is in: what the last run kept is taken (or lost to another device's),
+    // and a charge an earlier run left unfinished is sent again now, what it buys added to what
+    // was read.
+    if (reads_.entryOfNewRead() == 0 && kept_) {
+        TakeKept();
+        kept_.reset();
+        ForgetUnsavedChanges(unsavedPath_);
+    }
     if (reads_.entryOfNewRead() == 0)
         for (const std::string& requestId : payments_.TakeStoredCharges()) {
             if (PendingCharge* c = payments_.charge(requestId)) c->tries = 1;  // said before
@@ -296,9 +312,12 @@ bool DataController::WriteData(std::function<void(bool)> answered) {
         {kPlayerDataName, backend::Json::parse(PlayerDataToJson(HeroDictionary))});
     request.objects.push_back(
         {kStageProgressName, backend::Json::parse(StageProgressToJson(StageProgress))});
+    std::string player = request.objects[0].data.dump(), stages = request.objects[1].data.dump();
     backend->SetObjects(
         *this, request,
-        [answered](const backend::SetObjectsAnswer&) {
+        [this, answered, player, stages](const backend::SetObjectsAnswer&) {
+            basePlayerData_ = player;
+            baseStageProgress_ = stages;
             log::Info("Save Data");
             answered(true);
         },
@@ -314,9 +333,11 @@ bool DataController::WriteGold(std::function<void(bool)> answered) {
         log::Error("Gold Error: no backend client");
         return false;
     }
+    int sent = gold;
     backend->UpdateStatistics(
         *this, {{{kGoldName, gold}}},
-        [answered](const backend::UpdateStatisticsAnswer&) {
+        [this, answered, sent](const backend::UpdateStatisticsAnswer&) {
+            baseGold_ = sent;
             log::Info("Save Gold");
             answered(true);
         },
@@ -351,6 +372,83 @@ void DataController::SaveNow() {
         if (!g.onItsWay) SendReward(g.requestId);
     for (const PendingCharge& c : std::vector<PendingCharge>(payments_.charges()))
         if (!c.onItsWay) SendCharge(c.requestId);
+}
+
+// --- Changes kept over a quit
+
+namespace {
+
+// The same JSON, whatever its spacing.
+std::string Normal(const std::string& text) {
+    if (text.empty()) return text;
+    backend::Json json = backend::Json::parse(text, nullptr, false);
+    return json.is_discarded() ? text : json.dump();
+}
+
+}  // namespace
+
+bool DataController::KeepUnsaved() {
+    if (unsavedPath_.empty() || userId.empty()) return false;
+    UnsavedChanges c;
+    c.account = userId;
+    if (dataSave_.unsaved()) {
+        c.playerData = PlayerDataToJson(HeroDictionary);
+        c.stageProgress = StageProgressToJson(StageProgress);
+    }
+    if (goldSave_.unsaved()) c.gold = gold;
+    if (!c.playerData && !c.gold) return false;
+    c.basePlayerData = basePlayerData_;
+    c.baseStageProgress = baseStageProgress_;
+    c.baseGold = baseGold_;
+    std::string problem;
+    if (!WriteUnsavedChanges(unsavedPath_, c, problem)) {
+        log::Error("unsaved changes: " + unsavedPath_ + " " + problem);
+        return false;
+    }
+    log::Info("unsaved changes kept for the next start: " + unsavedPath_);
+    return true;
+}
+
+void DataController::TakeKept() {
+    const UnsavedChanges& kept = *kept_;
+    std::string player = Normal(basePlayerData_), stages = Normal(baseStageProgress_);
+    // Each kind: already on the backend (it had landed after all), still the copy the change
+    // was made on (taken and sent), or another device's (which wins, with the rest of it).
+    bool dataLanded = kept.playerData && player == Normal(*kept.playerData) &&
+                      stages == Normal(*kept.stageProgress);
+    bool dataAsBefore =
+        player == Normal(kept.basePlayerData) && stages == Normal(kept.baseStageProgress);
+    bool goldLanded = kept.gold && baseGold_ == *kept.gold;
+    bool goldAsBefore = baseGold_ == kept.baseGold;
+    bool otherDevice = (kept.playerData && !dataLanded && !dataAsBefore) ||
+                       (kept.gold && !goldLanded && !goldAsBefore);
+    if (otherDevice) {
+        MakeFloatingText(kOtherDeviceText);
+        return;
+    }
+    bool sent = false;
+    if (kept.playerData && !dataLanded) {
+        HeroDictionaryMap heroes;
+        KeyValuePair progress;
+        std::string error;
+        if (PlayerDataFromJson(*kept.playerData, heroes, error) &&
+            StageProgressFromJson(*kept.stageProgress, progress, error)) {
+            HeroDictionary = std::move(heroes);
+            StageProgress = std::move(progress);
+            ++saveDataCount;
+            SaveData();
+            sent = true;
+        } else {
+            log::Error("unsaved changes: " + error);
+        }
+    }
+    if (kept.gold && !goldLanded) {
+        gold = *kept.gold;
+        ++saveGoldCount;
+        SaveGold();
+        sent = true;
+    }
+    if (sent) MakeFloatingText(kUnsavedSentText);
 }
 
 // --- Lobby operations

@@ -29,6 +29,7 @@
 #include "game/data/game_types.h"
 #include "game/data/lobby_entry_reads.h"
 #include "game/data/pending_payments.h"
+#include "game/data/unsaved_changes.h"
 
 namespace pk::backend {
 class Client;
@@ -163,6 +164,10 @@ class DataController : public Component {
     // Keeps unfinished crystal charges in this file of the data folder, for the next start
     // (pending_payments.h).
     void KeepChargesIn(const std::string& path);
+    // Where changes the backend did not confirm before a quit wait for the next start
+    // (unsaved_changes.h); KeepUnsaved writes them there, true when there were any.
+    void KeepUnsavedIn(const std::string& path) { unsavedPath_ = path; }
+    bool KeepUnsaved();
 
     // The data of a player who has no stored "PlayerData": units 1, 3, 4 and 6 at [0, 1, 0],
     // slots 0, 1, 3 and 4 of the formation preferences, and one more pending save.
@@ -193,6 +198,9 @@ class DataController : public Component {
     void SendCharge(const std::string& requestId);
     void SendReward(const std::string& requestId);
     void RetryRewards();
+    // Once the lobby entry has read everything: the last run's kept changes, when the backend's
+    // copy is still the one they were made on.
+    void TakeKept();
     // Gives what a confirmed charge paid for.
     void Deliver(const ChargeFor& buys);
     // A charge or grant answered for good: forgotten, and the balance read again.
@@ -209,6 +217,11 @@ class DataController : public Component {
                            [this](auto answered) { return WriteGold(std::move(answered)); }};
     PendingPayments payments_;
     LobbyEntryReads reads_;
+    // The backend's copy as last read or confirmed ("" for an object it did not have).
+    std::string basePlayerData_, baseStageProgress_;
+    int baseGold_ = 0;
+    std::string unsavedPath_;
+    std::optional<UnsavedChanges> kept_;  // of this account, read at the lobby entry
 };
 
 }  // namespace pk::game

@@ -22,11 +22,15 @@
 // every crystal charge or grant not yet answered, and runs frames until each is confirmed,
 // retrying every second, for at most 5 s. A crystal charge is kept in the data folder from
 // the moment it is made (pending_payments.h): the next start sends it again under its id once
-// the lobby has read the player's data, and gives what it bought. A save still unconfirmed
-// at the limit is lost to the backend, and the next start reads the backend's older copy.
+// the lobby has read the player's data, and gives what it bought. A save still unconfirmed at
+// the limit is written to the data folder with the backend's copy it was made on
+// (unsaved_changes.h) before the quit returns.
 //
 // Restart: the lobby entry's reads (lobby_entry_reads.h) replace memory with the backend's
-// copy; the deferred saves start again from zero counts.
+// copy; once all are in, a change kept at the last quit is taken and sent if the backend still
+// holds the copy it was made on, and the player is told it is being saved; if another device
+// wrote meanwhile, the backend's copy wins and the player is told that instead. The deferred
+// saves start again from zero counts.
 //
 // Main thread only; the writer's answer must come on it too.
 #include <functional>

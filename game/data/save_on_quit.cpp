@@ -54,6 +54,8 @@ bool QuitSave::Step() {
 void QuitSave::GiveUp(DataController& data) {
     finished_ = true;
     log::Error("quitting with changes not saved: the backend did not confirm them in time");
+    // Kept in the data folder before the quit returns, for the next start.
+    data.KeepUnsaved();
     // Its calls under way would hold the exit for as long as their own time-outs.
     if (data.backend && OnItsWay(data)) {
         data.backend->Abandon();

@@ -110,6 +110,7 @@ DataController* MakeDataControllerObject(Engine& engine, const BackendMaker& mak
                          TestPurchaseDialogTemplate());
     data->iAPManager = store;
     data->KeepChargesIn(DataPath("crystal-charges.json"));
+    data->KeepUnsavedIn(DataPath("unsaved-changes.json"));
     data->UnitList = MakeUnitTemplates();
     data->UnitPortrait = UnitPortraitList();
     data->maxStage = 9;

@@ -5,6 +5,7 @@
 
 #include <stdlib.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "apps/shared/game_backend.h"
@@ -12,6 +13,7 @@
 #include "backend/service/service.h"
 #include "backend/store/store.h"
 #include "engine/ui/button.h"
+#include "game/data/refusal_text.h"
 #include "game/data/save_on_quit.h"
 #include "game/scenes/game_scenes.h"
 #include "game/scenes/lobby_scene.h"
@@ -184,6 +186,64 @@ TEST_P(ComeBackTest, ACrystalChargeUnansweredAtQuitIsFinishedAtTheNextStart) {
         Step();
     EXPECT_EQ(data->gold, goldBefore + 20000);
     EXPECT_EQ(crystals(), 500 - 140);
+}
+
+// A level-up while the server is down, then the window closed: the change waits in the data
+// folder and is sent at the next start, unless another device has written meanwhile, whose
+// copy then wins. Either way the player is told.
+TEST_P(ComeBackTest, AChangeUnconfirmedAtQuitIsSentAtTheNextStartUnlessAnotherDeviceWrote) {
+    if (!server_) GTEST_SKIP() << "the game's own backend writes its changes locally";
+    for (bool otherDevice : {false, true}) {
+        SCOPED_TRACE(otherDevice ? "another device wrote meanwhile" : "nobody else wrote");
+        server_.reset();
+        std::filesystem::remove_all(folder_.Path(""));
+        std::filesystem::create_directories(folder_.Path(""));
+        server_ = std::make_unique<ServerProcess>(folder_.Path("server.sqlite"));
+        int port = server_->port();
+        NameTheAccount();
+        ASSERT_TRUE(StartGame());
+        DataController* data = DataController::Instance.get();
+        data->gold = 2000;
+        data->SaveGold();
+        ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
+        std::string entity = data->entityId;
+
+        server_->Kill();
+        data->UnitLevelUp(3, {});
+        QuitSave quit(*data, 500ms);
+        while (!quit.Step())
+            Step();
+        ASSERT_FALSE(quit.saved());
+        EXPECT_TRUE(std::filesystem::exists(folder_.Path("pixelkeep/unsaved-changes.json")));
+
+        server_ = std::make_unique<ServerProcess>(folder_.Path("server.sqlite"), port);
+        ASSERT_TRUE(server_->running());
+        if (otherDevice) {
+            auto store = backend::OpenStore("sqlite:" + folder_.Path("server.sqlite"), 1);
+            store->SetObjects(entity, {{"PlayerData", R"({"1":[0,7,0]})"}}, 16, 0);
+        }
+        ASSERT_TRUE(StartGame());
+        data = DataController::Instance.get();
+        ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
+        if (otherDevice) {
+            EXPECT_TRUE(log_.Has(kOtherDeviceText));
+            EXPECT_EQ(data->HeroDictionary.size(), 1u) << "the other device's copy wins";
+            EXPECT_EQ(data->gold, 2000) << "its gold with it";
+        } else {
+            EXPECT_TRUE(log_.Has(kUnsavedSentText));
+            EXPECT_EQ(data->HeroDictionary["3"], (HeroRecord{0, 2, 0}));
+            EXPECT_EQ(data->gold, 2000 - DataController::LevelUpPrice(0, 1));
+        }
+        EXPECT_FALSE(std::filesystem::exists(folder_.Path("pixelkeep/unsaved-changes.json")));
+        // What the next start finds is what this one showed.
+        auto shown = data->HeroDictionary;
+        int gold = data->gold;
+        ASSERT_TRUE(StartGame());
+        data = DataController::Instance.get();
+        EXPECT_EQ(data->HeroDictionary, shown);
+        EXPECT_EQ(data->gold, gold);
+        engine_.reset();
+    }
 }
 
 }  // namespace
