@@ -562,6 +562,10 @@ void DataController::Deliver(const ChargeFor& buys) {
         case ChargeFor::Kind::RandomBox:
             if (randomBox)
                 randomBox->openRandomBox(engine().scenes.activeSceneName() == buys.scene);
+            // At once, as gold bought is: the charge is settled, so a unit held only in memory
+            // for the deferred save would be lost to a killed process or tab with its crystals
+            // spent.
+            SaveData();
             break;
     }
 }

@@ -97,6 +97,10 @@ TEST_P(RandomBoxOnBackend, HundredCrystalsBuyOneUnitAndTheRevealPlaysOut) {
     EXPECT_EQ(InGameController::Instance->friendlyList.size(), 1u)
         << "the figure joined the battle";
 
+    // Saved at once, not a deferred save's seconds later: its crystals are spent already, and a
+    // killed process must not keep the charge without the unit.
+    EXPECT_TRUE(run.StoredObject("PlayerData").contains(unit)) << "unit " << unit;
+
     // Closing in the battle brings the interface back and leaves for the lobby.
     reveal.OnCloseButton();
     EXPECT_TRUE(canvas->activeSelf());

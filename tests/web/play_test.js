@@ -170,9 +170,12 @@ async function main() {
   // lost.
   await step("the browser killed after a purchase, started again: nothing lost", async () => {
     await tapObject(session, "Random Box Button");
-    // The reveal shows once the purchase is answered.
-    await shown(session.page, "Random Box Canvas/Close Button", 30);
-    const shownBefore = { ...before, crystal: String(Number(before.crystal) - 100) };
+    // The reveal shows once the purchase is answered; the unit is in the lobby once it closes.
+    await tapObject(session, "Random Box Canvas/Close Button", 30);
+    const shownBefore = await until("the second box paid", async () => {
+      const s = await lobbyState(session.page);
+      return s.crystal === String(Number(before.crystal) - 100) ? s : null;
+    });
     session.browser.process().kill("SIGKILL");
     await sleep(500);
     session = await launch();
@@ -180,11 +183,10 @@ async function main() {
     await logInToLobby(session);
     const after = await until("the lobby as it was", async () => {
       const s = await lobbyState(session.page);
-      return s.crystal === shownBefore.crystal && s.name === shownBefore.name ? s : null;
+      if (s.crystal === shownBefore.crystal && s.name === shownBefore.name &&
+        s.units >= shownBefore.units) return s;
+      throw new Error(`shown before the kill ${JSON.stringify(shownBefore)}, now ${JSON.stringify(s)}`);
     }, 30);
-    if (after.units < shownBefore.units) {
-      throw new CheckFailed(`units before the kill ${shownBefore.units}, after ${after.units}`);
-    }
     before = after;
   });
 
