@@ -98,7 +98,10 @@ TEST_P(RandomBoxOnBackend, HundredCrystalsBuyOneUnitAndTheRevealPlaysOut) {
         << "the figure joined the battle";
 
     // Saved at once, not a deferred save's seconds later: its crystals are spent already, and a
-    // killed process must not keep the charge without the unit.
+    // killed process must not keep the charge without the unit. The save's answer is waited
+    // for without a frame (no deferred save can go out meanwhile): a read sent before it may be
+    // served first by another of a server's connections.
+    ASSERT_TRUE(data.backend->WaitForAnswers(std::chrono::seconds(20)));
     EXPECT_TRUE(run.StoredObject("PlayerData").contains(unit)) << "unit " << unit;
 
     // Closing in the battle brings the interface back and leaves for the lobby.
