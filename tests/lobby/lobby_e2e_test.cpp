@@ -279,7 +279,7 @@ TEST(LobbyHeader, ShowsLongNamesWithAnEllipsisAndSingleJamoAsTyped) {
         const char* shownStart;
         bool cut;
     } cases[] = {
-        {"ThisIsAVeryLongPlayerName", "ThisIs", true},
+        {"WWWWWWWWWWWWWWWWWWWWWWWWW", "WWWWWW", true},
         {"\u110F\u110F\u110F맨", "ㅋㅋㅋ맨", false},
         {"전설의성지기용사님", "전설의성지기용사님", false},
     };
