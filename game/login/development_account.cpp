@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/platform/installation_id.h"
+#include "engine/platform/persistent_storage.h"
 
 namespace pk::game {
 
@@ -30,6 +31,9 @@ DevelopmentAccount::Answer DevelopmentAccount::Next(bool loggedInBefore) {
         return {{}, kWriteFailedText};
     }
     log::Info("A new account file was made: " + filePath);
+    // The file is the way back to the account: kept at once. A browser copies its data folder
+    // to its storage only when asked, and a login on a server writes nothing else there.
+    platform::MakeDataFolderStorage()->Flush({});
     return {id, {}};
 }
 
