@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/small_file.h"
+#include "engine/platform/persistent_storage.h"
 
 namespace pk::game {
 namespace {
@@ -127,8 +128,13 @@ void PendingPayments::Store() {
                             {"buys", KindName(c.buys.kind)},
                             {"gold", c.buys.gold}});
     std::string problem;
-    if (!WriteSmallFile(path_, list.dump(), problem))
+    if (!WriteSmallFile(path_, list.dump(), problem)) {
         log::Error("crystal charges: " + path_ + " " + problem);
+        return;
+    }
+    // A browser keeps the data folder only when asked; a charge sent to a server must outlast
+    // a killed tab, or its crystals are taken with nothing given.
+    platform::MakeDataFolderStorage()->Flush({});
 }
 
 bool PendingPayments::onItsWay() const {

@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/small_file.h"
+#include "engine/platform/persistent_storage.h"
 
 namespace pk::game {
 namespace {
@@ -24,7 +25,9 @@ bool WriteUnsavedChanges(const std::string& path, const UnsavedChanges& c, std::
     if (c.playerData) out["playerData"] = *c.playerData;
     if (c.stageProgress) out["stageProgress"] = *c.stageProgress;
     if (c.gold) out["gold"] = *c.gold;
-    return WriteSmallFile(path, out.dump(), problem);
+    if (!WriteSmallFile(path, out.dump(), problem)) return false;
+    platform::MakeDataFolderStorage()->Flush({});  // a browser keeps its folder only when asked
+    return true;
 }
 
 std::optional<UnsavedChanges> ReadUnsavedChanges(const std::string& path) {
