@@ -22,7 +22,7 @@ Reply Failure(ErrorCode code, const std::string& message) {
 struct Call {
     std::string url, body, token;
     std::function<void(Reply)> done;
-    int limitSeconds = 0;
+    std::chrono::milliseconds limit{0};
     std::set<Call*>* underWay = nullptr;  // the transport's, null once it is gone
 };
 
@@ -30,7 +30,7 @@ Reply ReplyOf(const emscripten_fetch_t& f, const Call& call) {
     if (f.status == 0) {
         return Failure(ErrorCode::ConnectionFailed, "no answer from the game server at " +
                                                         call.url + " (not reached, or not within " +
-                                                        std::to_string(call.limitSeconds) + " s)");
+                                                        LimitText(call.limit) + ")");
     }
     if (f.numBytes > kMaxAnswerBytes) {
         return Failure(ErrorCode::BadAnswer, "the game server's answer is too large (more than " +
@@ -71,7 +71,7 @@ class FetchTransport : public Transport {
                               std::move(body),
                               std::move(sessionToken),
                               std::move(done),
-                              options_.connectTimeoutSeconds + options_.timeoutSeconds,
+                              options_.connectTimeout + options_.timeout,
                               &underWay_};
         underWay_.insert(call);
         const std::string session(op::kSessionHeader);
@@ -82,7 +82,7 @@ class FetchTransport : public Transport {
         emscripten_fetch_attr_init(&attr);
         std::strcpy(attr.requestMethod, "POST");
         attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
-        attr.timeoutMSecs = (unsigned long)(call->limitSeconds) * 1000;
+        attr.timeoutMSecs = (unsigned long)(call->limit.count());
         attr.requestHeaders = headers;
         attr.requestData = call->body.data();
         attr.requestDataSize = call->body.size();

@@ -110,9 +110,9 @@ class HttpTransport : public Transport {
         thread_local const HttpTransport* owner = nullptr;
         if (!client || owner != this) {
             client = std::make_unique<httplib::Client>(options_.url);
-            client->set_connection_timeout(options_.connectTimeoutSeconds, 0);
-            client->set_read_timeout(options_.timeoutSeconds, 0);
-            client->set_write_timeout(options_.timeoutSeconds, 0);
+            client->set_connection_timeout(options_.connectTimeout);
+            client->set_read_timeout(options_.timeout);
+            client->set_write_timeout(options_.timeout);
             client->set_keep_alive(true);
             client->set_tcp_nodelay(true);
             owner = this;
@@ -137,8 +137,8 @@ class HttpTransport : public Transport {
             answer.append(data, size);
             return true;
         };
-        int limitSeconds = options_.connectTimeoutSeconds + options_.timeoutSeconds;
-        int ticket = deadlines_.Watch(*client, Clock::now() + std::chrono::seconds(limitSeconds));
+        std::chrono::milliseconds limit = options_.connectTimeout + options_.timeout;
+        int ticket = deadlines_.Watch(*client, Clock::now() + limit);
         httplib::Result result = client->send(request);
         bool late = deadlines_.Unwatch(ticket);
         if (!result) {
@@ -150,9 +150,9 @@ class HttpTransport : public Transport {
                                    std::to_string(kMaxAnswerBytes >> 20) + " MB)");
             }
             if (late) {
-                return Failure(ErrorCode::ConnectionFailed,
-                               "no answer from the game server at " + options_.url + " within " +
-                                   std::to_string(limitSeconds) + " s");
+                return Failure(ErrorCode::ConnectionFailed, "no answer from the game server at " +
+                                                                options_.url + " within " +
+                                                                LimitText(limit));
             }
             return Failure(ErrorCode::ConnectionFailed,
                            "cannot reach the game server at " + options_.url + " (" + why + ")");

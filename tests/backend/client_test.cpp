@@ -486,7 +486,7 @@ TEST(HttpClient, AServerThatDoesNotAnswerFailsAfterTheTimeOut) {
     MainThreadQueue queue;
     HttpOptions options;
     options.url = "http://127.0.0.1:" + std::to_string(port);
-    options.timeoutSeconds = 1;
+    options.timeout = std::chrono::seconds(1);
     auto client = Client::Http(options, queue);
     auto started = std::chrono::steady_clock::now();
     auto login = AwaitLogin(queue, *client, "lost");

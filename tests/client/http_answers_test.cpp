@@ -117,15 +117,17 @@ struct Outcome {
     Clock::duration took{};
 };
 
-// One call (a gold save, the call whose empty answer says the least) on a client with a
-// one-second time-out, its queue drained as the main loop would, for at most `limit`.
+// One call (a gold save, the call whose empty answer says the least) on a client with
+// time-outs of `timeout` each (to connect, and for the answer), its queue drained as the main
+// loop would, for at most `limit`.
 template <class Call>
-Outcome CallOnce(const std::string& url, Call call, std::chrono::seconds limit = 20s) {
+Outcome CallOnce(const std::string& url, Call call, std::chrono::milliseconds timeout = 1s,
+                 std::chrono::seconds limit = 20s) {
     MainThreadQueue queue;
     HttpOptions options;
     options.url = url;
-    options.connectTimeoutSeconds = 1;
-    options.timeoutSeconds = 1;
+    options.connectTimeout = timeout;
+    options.timeout = timeout;
     Outcome out;
     {
         auto client = Client::Http(options, queue);
@@ -213,7 +215,7 @@ TEST(HttpClientAgainstABadServer, EveryBadAnswerEndsInAClearErrorInBoundedTime) 
 }
 
 TEST(HttpClientAgainstABadServer, ASlowDripEndsAtTheTimeOutAndTheClientClosesAtOnce) {
-    // Every piece comes well within the one-second read time-out; the whole never comes.
+    // Every piece comes well within the quarter-second read time-out; the whole never comes.
     struct Drip {
         const char* name;
         std::string head;  // sent first, then one byte at a time
@@ -228,16 +230,17 @@ TEST(HttpClientAgainstABadServer, ASlowDripEndsAtTheTimeOutAndTheClientClosesAtO
         FakeServer server([&](int s) {
             if (!FakeServer::Send(s, drip.head)) return;
             while (!self->stopping() && FakeServer::Send(s, "a"))
-                std::this_thread::sleep_for(100ms);
+                std::this_thread::sleep_for(20ms);
         });
         self = &server;
         ASSERT_TRUE(server.bound());
         auto start = Clock::now();
-        Outcome out = CallOnce(server.url(), &SaveGold);
+        Outcome out = CallOnce(server.url(), &SaveGold, 250ms);
         ASSERT_TRUE(out.error) << (out.answered ? "taken as an answer" : "no handler ran");
         EXPECT_EQ(out.error->code, ErrorCode::ConnectionFailed) << out.error->Report();
         EXPECT_NE(out.error->message.find("no answer"), std::string::npos) << out.error->message;
-        EXPECT_LT(out.took, 5s) << "one second of time-out and one to connect";
+        EXPECT_NE(out.error->message.find("within 0.5 s"), std::string::npos) << out.error->message;
+        EXPECT_LT(out.took, 5s) << "a quarter second of time-out and one to connect";
         EXPECT_LT(Clock::now() - start, 6s) << "the client was closed without waiting";
     }
 }

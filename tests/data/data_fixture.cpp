@@ -94,8 +94,8 @@ std::unique_ptr<backend::Client> DataTest::MakeClient(const std::string& url) {
     if (!url.empty() || onServer()) {
         backend::HttpOptions options;
         options.url = url.empty() ? server_->url() : url;
-        options.connectTimeoutSeconds = 2;
-        options.timeoutSeconds = 20;
+        options.connectTimeout = std::chrono::seconds(2);
+        options.timeout = std::chrono::seconds(20);
         return backend::Client::Http(options, engine_->mainThread);
     }
     return backend::MakeEmbeddedClient({databasePath(), backend::FindContentDir(), {}},

@@ -64,8 +64,8 @@ std::unique_ptr<backend::Client> TestBackend::MakeClient(MainThreadQueue& queue)
     if (isServer()) {
         backend::HttpOptions options;
         options.url = url_;
-        options.connectTimeoutSeconds = 2;
-        options.timeoutSeconds = 5;
+        options.connectTimeout = std::chrono::seconds(2);
+        options.timeout = std::chrono::seconds(5);
         return backend::Client::Http(options, queue);
     }
     backend::Settings settings;
@@ -191,7 +191,8 @@ void EconomyRun::StepFor(double seconds) {
 }
 
 bool EconomyRun::ReachServerThrough(const std::string& url, int calls) {
-    data().backend = backend::Client::Http({url, 2, 5, calls}, engine_->mainThread);
+    data().backend = backend::Client::Http(
+        {url, std::chrono::seconds(2), std::chrono::seconds(5), calls}, engine_->mainThread);
     backend::LoginWithCustomIdRequest login;
     login.customId = account_;
     backend::LoginAnswer answer;

@@ -156,8 +156,9 @@ TEST_P(RandomBoxOnBackend, ABackendThatIsDownChargesNothingAndSaysSo) {
     if (backend().isServer())
         backend().StopServer();
     else
-        data.backend =
-            backend::Client::Http({"http://127.0.0.1:1", 1, 2, 1}, run.engine().mainThread);
+        data.backend = backend::Client::Http(
+            {"http://127.0.0.1:1", std::chrono::seconds(1), std::chrono::seconds(2), 1},
+            run.engine().mainThread);
     data.OpenRandomBox();
     ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("오류가 발생하였습니다"); }));
     EXPECT_EQ(data.crystal, 200);

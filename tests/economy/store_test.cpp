@@ -139,8 +139,9 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainAtTheNextInitialisation
         if (backend().isServer())
             backend().StopServer();
         else
-            run.data().backend =
-                backend::Client::Http({"http://127.0.0.1:1", 1, 2, 1}, run.engine().mainThread);
+            run.data().backend = backend::Client::Http(
+                {"http://127.0.0.1:1", std::chrono::seconds(1), std::chrono::seconds(2), 1},
+                run.engine().mainThread);
         iap.BuyProductID("crystal.100");
         store->AnswerPurchase(true);
         ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("Validation failed: "); }));
