@@ -1022,4 +1022,14 @@ size_t HttpServer::OpenConnections() const {
     return impl_->open;
 }
 
+HttpServer::Occupancy HttpServer::Occupied() const {
+    Occupancy now;
+    now.open = impl_->open;
+    now.answering = impl_->answering;
+    std::lock_guard lock(impl_->usesMutex);
+    now.idle = impl_->idle.size();
+    now.bodyBytes = impl_->bodyBytes;
+    return now;
+}
+
 }  // namespace pk::backend

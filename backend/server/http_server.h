@@ -98,6 +98,13 @@ class HttpServer {
 
     // Connections open now (for tests and the log).
     size_t OpenConnections() const;
+    // What the clients hold now, as /metrics shows it (for tests).
+    struct Occupancy {
+        size_t open = 0, idle = 0;  // connections, and those with no request begun
+        size_t bodyBytes = 0;       // request body bytes received and not yet answered
+        size_t answering = 0;       // requests on request threads
+    };
+    Occupancy Occupied() const;
 
     struct Impl;
 

@@ -77,6 +77,10 @@ class BackendTest : public ::testing::TestWithParam<std::string> {
     // A statement on a connection of its own, past the service (to look at stored rows).
     SqlResult RawQuery(const std::string& sql);
 
+    // What the server's clients hold now (all zero when it is stopped).
+    HttpServer::Occupancy Occupied() const {
+        return server_ ? server_->Occupied() : HttpServer::Occupancy{};
+    }
     // The server's own metrics port (ServerOptions::metricsPort), -1 without one.
     int MetricsPort() const { return server_ ? server_->MetricsPort() : -1; }
 

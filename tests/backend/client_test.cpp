@@ -201,7 +201,7 @@ TEST(EmbeddedClient, ResultsWaitForTheMainThread) {
             EXPECT_FALSE(answer.accountId.empty());
         },
         nullptr);
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(client->WaitForAnswers(10s)) << "the login's answer was never queued";
     EXPECT_FALSE(called) << "nothing runs before the main loop drains the queue";
     EXPECT_TRUE(DrainUntil(queue, [&] { return called; }));
     EXPECT_TRUE(DrainUntil(queue, [&] { return !called; })) << "the nested call answered";

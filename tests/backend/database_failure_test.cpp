@@ -8,6 +8,7 @@
 #include "backend/store/sql_store.h"
 #include "backend/store/sqlite_connection.h"
 #include "tests/backend/backend_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace pk::backend::test {
 namespace {
@@ -97,7 +98,10 @@ TEST_P(DatabaseFailureTest, PooledConnectionsClosedByARestartAreReplaced) {
         "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" + name +
         "'");
     ASSERT_GE(ended.Rows(), 2u);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(pk::test::WaitUntil([&] {
+        return RawQuery("SELECT pid FROM pg_stat_activity WHERE application_name = '" + name + "'")
+                   .Rows() == 0;
+    })) << "the ended connections never went";
     EXPECT_EQ(Health().status, 200);
     for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);

@@ -9,11 +9,13 @@
 #include "backend/api/operations.h"
 #include "backend/store/sqlite_connection.h"
 #include "tests/backend/backend_fixture.h"
+#include "tests/support/wait_until.h"
 
 namespace pk::backend::test {
 namespace {
 
 using namespace std::chrono_literals;
+using pk::test::WaitUntil;
 
 class HttpFrontTest : public BackendTest {
   protected:
@@ -122,7 +124,10 @@ TEST_P(HttpFrontTest, PastTheCapTheOldestIdleConnectionMakesRoomAndWithNoneIdle5
         held.push_back(std::make_unique<RawConnection>(port_));
         held.back()->Send("POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nX-Slow: ");
     }
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntil([&] {
+        auto now = Occupied();
+        return now.open == 20 && now.idle == 0;
+    })) << "the server never began all twenty requests";
     RawConnection extra(port_);
     std::string refused = extra.ReadUntilClosed(5);
     EXPECT_EQ(refused.substr(0, 12), "HTTP/1.1 503") << refused;
@@ -130,7 +135,8 @@ TEST_P(HttpFrontTest, PastTheCapTheOldestIdleConnectionMakesRoomAndWithNoneIdle5
     EXPECT_NE(refused.find("too many connections"), std::string::npos);
     // Half of them idle between requests: a new connection closes the one idle longest.
     held.resize(10);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(WaitUntil([&] { return Occupied().open == 10; }))
+        << "the server never saw ten clients go";
     std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 10; ++i) {
         idle.push_back(std::make_unique<RawConnection>(port_));
@@ -223,14 +229,16 @@ TEST_P(HttpFrontTest, BodiesBeingReceivedShareOneBudgetByTheBytesThatCame) {
     // Announced and not sent: it holds nothing of the budget.
     RawConnection announced(port_);
     announced.Send(login + "2000\r\n\r\n");
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitUntil([&] { return Occupied().idle == 0 && Occupied().open == 1; }))
+        << "the server never read the announcement";
     RawConnection whole(port_);
     whole.Send(login + "2000\r\n\r\n" + body);
     EXPECT_NE(whole.ReadUntilClosed(0.5).find("HTTP/1.1 200 OK"), std::string::npos);
     // Half sent: that half is held, and a whole body past the rest is refused.
     RawConnection half(port_);
     half.Send(login + "2000\r\n\r\n" + body.substr(0, 1500));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitUntil([&] { return Occupied().bodyBytes == 1500; }))
+        << "the server never received the half body";
     RawConnection second(port_);
     second.Send(login + "2000\r\n\r\n" + body);
     std::string refused = second.ReadUntilClosed(5);
@@ -275,7 +283,8 @@ TEST_P(HttpFrontTest, StopEndsPromptlyWithSlowClientsAndAnswersRequestsUnderWay)
                          {"objects", {{{"name", "PlayerData"}, {"data", {{"gold", 1}}}}}}},
                         a.sessionToken);
     });
-    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(WaitUntil([&] { return Occupied().answering == 1; }))
+        << "the write never reached a request thread";
     auto start = std::chrono::steady_clock::now();
     std::thread stopper([&] { StopBackend(); });
     std::this_thread::sleep_for(300ms);
@@ -308,7 +317,8 @@ TEST_P(HttpFrontTest, StopClosesIdleConnectionsAtOnceAndEndsThoseUnderWayAfterTh
         "POST /v1/GetInventory HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n" +
         std::string(op::kSessionHeader) + ": " + a.sessionToken +
         "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 1));
-    std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(WaitUntil([&] { return Occupied().bodyBytes == 1; }))
+        << "the server never received the request's first byte";
     std::thread stopper([&] { StopBackend(); });
     // Closed while the stop still waits for the request under way (its grace is 3 s).
     for (auto& c : pooled)
