@@ -119,7 +119,7 @@ class EmbeddedTransport : public Transport {
             namespace fs = std::filesystem;
             fs::path db(options_.databasePath);
             if (db.has_parent_path()) fs::create_directories(db.parent_path());
-            backend_.store = OpenStore("sqlite:" + options_.databasePath, 1);
+            backend_.store = OpenStore("sqlite:" + options_.databasePath, 1, options_.databaseWait);
             std::string seeded = SeedIfEmpty(*backend_.store, options_.contentDir);
             if (!seeded.empty()) log::Info("backend: " + seeded);
             backend_.service =

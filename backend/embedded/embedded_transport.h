@@ -9,6 +9,7 @@
 #include "backend/client/transport.h"
 #include "backend/service/service.h"
 #include "backend/service/settings.h"
+#include "backend/store/store.h"
 #include "engine/core/main_thread_queue.h"
 
 namespace pk::backend {
@@ -35,6 +36,8 @@ struct EmbeddedOptions {
     // whose outcome is unknown. Empty: answers go on at once (a desktop's disk keeps a commit).
     using Keep = std::function<void(std::function<void(bool kept)> kept)>;
     Keep keep;
+    // How long a write waits for the file held by another process before it fails.
+    std::chrono::milliseconds databaseWait = kSqliteBusyTimeout;
 };
 
 // The service in this process, over a SQLite file: on one worker thread, or on the main thread

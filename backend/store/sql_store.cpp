@@ -711,13 +711,17 @@ void SqlStore::SetCatalog(const std::vector<CatalogItem>& items) {
     });
 }
 
-std::unique_ptr<Store> OpenStore(const std::string& url, size_t maxConnections) {
+std::unique_ptr<Store> OpenStore(const std::string& url, size_t maxConnections,
+                                 std::chrono::milliseconds sqliteBusyTimeout) {
     if (url.rfind("sqlite:", 0) == 0) {
         std::string path = url.substr(7);
         if (path.empty()) throw SqlError(SqlError::Kind::Other, "sqlite: needs a file path");
         auto writeLock = std::make_shared<std::mutex>();
-        return std::make_unique<SqlStore>([path, writeLock] { return OpenSqlite(path, writeLock); },
-                                          maxConnections);
+        return std::make_unique<SqlStore>(
+            [path, writeLock, sqliteBusyTimeout] {
+                return OpenSqlite(path, writeLock, sqliteBusyTimeout);
+            },
+            maxConnections);
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0) {
         return std::make_unique<SqlStore>([url] { return OpenPostgres(url); }, maxConnections);

@@ -9,12 +9,11 @@
 namespace pk::backend {
 namespace {
 
-constexpr int kBusyTimeoutMs = 10000;
-
 class SqliteConnection : public SqlConnection {
   public:
-    SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> writeLock)
-        : writeLock_(std::move(writeLock)) {
+    SqliteConnection(const std::string& path, std::shared_ptr<std::mutex> writeLock,
+                     std::chrono::milliseconds busyTimeout)
+        : writeLock_(std::move(writeLock)), busyTimeoutMs_(int(busyTimeout.count())) {
         int rc = sqlite3_open_v2(path.c_str(), &db_,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                                  nullptr);
@@ -25,7 +24,7 @@ class SqliteConnection : public SqlConnection {
             throw SqlError(SqlError::Kind::Unavailable,
                            "cannot open SQLite database " + path + ": " + message);
         }
-        sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+        sqlite3_busy_timeout(db_, busyTimeoutMs_);
         // A file that opens but is no database fails here; the destructor will not run for a
         // constructor that throws, so the handle is closed before the error leaves.
         try {
@@ -144,7 +143,7 @@ class SqliteConnection : public SqlConnection {
             int rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK) return;
             bool busy = (rc & 0xFF) == SQLITE_BUSY || (rc & 0xFF) == SQLITE_LOCKED;
-            if (!busy || waited >= kBusyTimeoutMs) Fail(rc);
+            if (!busy || waited >= busyTimeoutMs_) Fail(rc);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     }
@@ -169,6 +168,7 @@ class SqliteConnection : public SqlConnection {
 
     sqlite3* db_ = nullptr;
     std::shared_ptr<std::mutex> writeLock_;
+    int busyTimeoutMs_;
     std::unique_lock<std::mutex> lock_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
@@ -176,8 +176,9 @@ class SqliteConnection : public SqlConnection {
 }  // namespace
 
 std::unique_ptr<SqlConnection> OpenSqlite(const std::string& path,
-                                          std::shared_ptr<std::mutex> writeLock) {
-    return std::make_unique<SqliteConnection>(path, std::move(writeLock));
+                                          std::shared_ptr<std::mutex> writeLock,
+                                          std::chrono::milliseconds busyTimeout) {
+    return std::make_unique<SqliteConnection>(path, std::move(writeLock), busyTimeout);
 }
 
 }  // namespace pk::backend

@@ -2,6 +2,7 @@
 // The backend's storage: every read and write of player and title state. One interface, one
 // implementation in portable SQL (sql_store.h) over SQLite or PostgreSQL. Each call is its own
 // transaction; none keeps state between calls, so several servers can share one database.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -190,7 +191,11 @@ class Store {
 
 // "sqlite:PATH" or "postgresql://..." (also "postgres://..."). Runs the migrations. Throws
 // SqlError with a readable message when the database cannot be opened. maxConnections bounds
-// the pool (the server's thread count is a good value).
-std::unique_ptr<Store> OpenStore(const std::string& url, size_t maxConnections = 16);
+// the pool (the server's thread count is a good value). sqliteBusyTimeout: how long a SQLite
+// statement waits for another process's lock on the file (pixelkeep-admin next to a running
+// server) before it fails as Unavailable.
+inline constexpr std::chrono::milliseconds kSqliteBusyTimeout = std::chrono::seconds(10);
+std::unique_ptr<Store> OpenStore(const std::string& url, size_t maxConnections = 16,
+                                 std::chrono::milliseconds sqliteBusyTimeout = kSqliteBusyTimeout);
 
 }  // namespace pk::backend

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "backend/embedded/embedded_transport.h"
 #include "game/data/save_on_quit.h"
 #include "tests/data/data_fixture.h"
 
@@ -142,6 +143,11 @@ TEST_P(SaveTest, SavesThatFailAreRetriedUntilTheBackendIsBackAndNothingIsLost) {
         server_ = std::make_unique<ServerProcess>(databasePath(), port);
         ASSERT_TRUE(server_->running());
         data_->backend = MakeClient();
+    } else {
+        // A write gives up on the held file after a moment, not after the desktop's 10 s.
+        backend::EmbeddedOptions options{databasePath(), backend::FindContentDir(), {}};
+        options.databaseWait = std::chrono::milliseconds(300);
+        data_->backend = backend::MakeEmbeddedClient(options, engine_->mainThread);
     }
     NewPlayer("saves-recover");
     data_->SaveData();
