@@ -178,10 +178,7 @@ TEST_P(StoreOnBackend, AValidationLostOnTheWayIsSentAgainEveryHalfMinuteWithinTh
     store->AnswerPurchase(true);
     ASSERT_TRUE(run.StepUntil([&] { return run.log().Contains("Validation failed: "); }));
     // Engine time, stepped: the first try and one retry half a minute later are both lost.
-    auto stepGame = [&](float seconds) {
-        float until = run.engine().time.unscaledTime + seconds;
-        run.StepUntil([&] { return run.engine().time.unscaledTime >= until; }, 60);
-    };
+    auto stepGame = [&](float seconds) { run.StepFor(seconds); };
     stepGame(IAPManager::kValidationRetrySeconds - 1);
     EXPECT_EQ(relay.Dropped(validate), 1) << "no retry before the half minute";
     EXPECT_EQ(store->pendingPurchases().size(), 1u);
