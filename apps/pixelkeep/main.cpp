@@ -191,6 +191,11 @@ int main(int argc, char** argv) {
     config.prefsPath = pk::DataPath("prefs.json");
     pk::Engine engine(config);
 #ifdef __EMSCRIPTEN__
+    // The formation lives only in the preferences: kept at once, or a tab killed on a server's
+    // game comes back with none.
+    static std::unique_ptr<pk::platform::PersistentStorage> prefsStorage =
+        pk::platform::MakeDataFolderStorage();
+    engine.prefs.KeepWith([] { prefsStorage->Flush({}); });
     // A page cannot close: quitting saves what is pending over the page's own frames (below),
     // keeps the data folder, then starts the game again from its login screen.
     bool quitAsked = false;

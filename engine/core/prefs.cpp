@@ -113,6 +113,7 @@ void Prefs::Save() {
     // A browser build without threads: the file is in memory until the page keeps the data
     // folder, so writing it here costs next to nothing.
     WriteFile(path_, doc.dump(1) + "\n");
+    if (keep_) keep_();
 #else
     {
         std::lock_guard lock(mutex_);

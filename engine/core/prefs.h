@@ -9,11 +9,13 @@
 // moved it is never written over (the changes stay in memory). Thread: main only, except the writer
 // inside.
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace pk {
 
@@ -33,6 +35,10 @@ class Prefs {
     const std::string& path() const { return path_; }
     // Waits until every change so far is on the disk (or has failed, logged).
     void Flush();
+    // Asked after each change is written to the file where that happens at once (the browser
+    // build): a browser keeps its data folder only when asked, and nothing else may ask for a
+    // while (a game playing on a server writes nothing else there).
+    void KeepWith(std::function<void()> keep) { keep_ = std::move(keep); }
 
   private:
     void Load();
@@ -40,6 +46,7 @@ class Prefs {
     void WriteLoop();
     std::string path_;
     std::map<std::string, int> values_;
+    std::function<void()> keep_;
     bool keepOff_ = false;  // a damaged file that could not be moved aside is at path_
 
     std::mutex mutex_;
