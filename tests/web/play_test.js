@@ -7,7 +7,8 @@
 // still there. A screenshot of each step goes into the shots folder.
 //
 //   node tests/web/play_test.js --page URL --shots DIR --profile DIR [--chromium PATH]
-//                               [--puppeteer DIR]
+//                               [--puppeteer DIR] [--steps N]
+// --steps N plays the first N steps only.
 const fs = require("fs");
 const path = require("path");
 const {
@@ -20,6 +21,8 @@ const shots = option("shots");
 const profile = option("profile");
 const chromium = option("chromium", process.env.PIXELKEEP_CHROMIUM || "chromium");
 const puppeteerDir = option("puppeteer", "");
+const lastStep = Number(option("steps", "0"));
+if (!Number.isInteger(lastStep) || lastStep < 0) throw new Error("--steps wants a count of steps");
 
 // A phone held upright; the canvas draws at twice the CSS pixels.
 const viewport = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
@@ -42,6 +45,7 @@ async function shot(page, name) {
 let session;
 
 async function step(name, body) {
+  if (lastStep && stepNumber >= lastStep) return;
   ++stepNumber;
   currentStep = name;
   const started = Date.now();
