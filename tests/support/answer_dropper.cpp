@@ -68,6 +68,9 @@ AnswerDropper::AnswerDropper(int upstreamPort)
         }
         breakOff(answer->body.size());
     });
+    // One request a connection: an idle kept connection would hold the stop for the keep-alive
+    // time-out.
+    server_->set_keep_alive_max_count(1);
     // Bound and listening from here on: connections wait until the loop takes them.
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
