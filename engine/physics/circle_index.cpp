@@ -84,22 +84,6 @@ void CircleIndex::Build() {
         if (cellOf[i] < cells) filed_[--first_[cellOf[i]]] = circles_[i];
 }
 
-int32_t CircleIndex::Column(float x) const {
-    // Clamped into the array: a query reaching past the edge starts or ends at the edge cell,
-    // and circles are only ever filed inside it.
-    float f = (x - originX_) * inverseCell_;
-    if (!(f > 0)) return 0;
-    if (!(f < float(columns_ - 1))) return columns_ - 1;
-    return int32_t(f);
-}
-
-int32_t CircleIndex::Row(float y) const {
-    float f = (y - originY_) * inverseCell_;
-    if (!(f > 0)) return 0;
-    if (!(f < float(rows_ - 1))) return rows_ - 1;
-    return int32_t(f);
-}
-
 bool CircleIndex::Overlaps(const Circle& c, float loX, float loY, float hiX, float hiY) {
     return c.x + c.radius >= loX && c.x - c.radius <= hiX && c.y + c.radius >= loY &&
            c.y - c.radius <= hiY;

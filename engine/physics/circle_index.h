@@ -19,6 +19,7 @@
 namespace pk {
 
 class CircleCollider2D;
+class GameObject;
 
 class CircleIndex {
   public:
@@ -26,6 +27,9 @@ class CircleIndex {
         float x = 0, y = 0;  // world centre
         float radius = 0;
         CircleCollider2D* collider = nullptr;
+        // The collider's object, kept beside it so a query reads both without one waiting on
+        // the other.
+        GameObject* object = nullptr;
     };
 
     void Clear();
@@ -58,6 +62,22 @@ class CircleIndex {
     int32_t columns_ = 0, rows_ = 0;
     float reach_ = 0;  // the largest radius filed in the cells
 };
+
+inline int32_t CircleIndex::Column(float x) const {
+    // Clamped into the array: a query reaching past the edge starts or ends at the edge cell,
+    // and circles are only ever filed inside it.
+    float f = (x - originX_) * inverseCell_;
+    if (!(f > 0)) return 0;
+    if (!(f < float(columns_ - 1))) return columns_ - 1;
+    return int32_t(f);
+}
+
+inline int32_t CircleIndex::Row(float y) const {
+    float f = (y - originY_) * inverseCell_;
+    if (!(f > 0)) return 0;
+    if (!(f < float(rows_ - 1))) return rows_ - 1;
+    return int32_t(f);
+}
 
 template <class Visit>
 bool CircleIndex::Call(Visit& visit, const Circle& c) {

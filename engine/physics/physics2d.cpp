@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/physics_world.h"
@@ -20,10 +21,12 @@ bool Finite(Vec2 v) {
     return std::isfinite(v.x) && std::isfinite(v.y);
 }
 
-// The collider if a query on this mask may report it; the layer is read now.
-CircleCollider2D* Reportable(CircleCollider2D* c, uint32_t layerMask) {
-    if (!c || c->destroyPending() || c->gameObject()->destroyPending()) return nullptr;
-    return (LayerBit(c->gameObject()->layer) & layerMask) ? c : nullptr;
+// The circle's collider if a query on this mask may report it; the layer is read now.
+CircleCollider2D* Reportable(const CircleIndex::Circle& circle, uint32_t layerMask) {
+    CircleCollider2D* c = circle.collider;
+    const GameObject* o = circle.object;
+    if (!c || c->destroyPending() || o->destroyPending()) return nullptr;
+    return (LayerBit(o->layer) & layerMask) ? c : nullptr;
 }
 
 RaycastHit2D MakeHit(CircleCollider2D* c, Vec2 point, Vec2 normal, float distance, float length) {
@@ -63,15 +66,21 @@ void SortFound(std::vector<Found>& found) {
 }
 
 // The segment test of Box2D's circle shape, so a hit lands where Box2D's own ray cast would
-// put it: the entry point of the segment p1 -> p1 + r into the circle, if any.
-bool Enters(Vec2 s, float b, Vec2 r, float rr, float& fraction, Vec2& normal) {
+// put it: whether the segment p1 -> p1 + r enters the circle, and a (unscaled) where.
+inline bool Meets(Vec2 s, float b, Vec2 r, float rr, float& a) {
     float c = s.x * r.x + s.y * r.y;
     // Pointing away from the centre, the entry would lie behind the origin.
     if (c > 0) return false;
     float sigma = c * c - rr * b;
     if (sigma < 0 || rr < b2_epsilon) return false;
-    float a = -(c + std::sqrt(sigma));
-    if (!(0 <= a && a <= rr)) return false;
+    a = -(c + std::sqrt(sigma));
+    return 0 <= a && a <= rr;
+}
+
+// Meets, with the entry's fraction of the segment and the circle's normal there.
+bool Enters(Vec2 s, float b, Vec2 r, float rr, float& fraction, Vec2& normal) {
+    float a = 0;
+    if (!Meets(s, b, r, rr, a)) return false;
     a /= rr;
     fraction = a;
     Vec2 n{s.x + a * r.x, s.y + a * r.y};
@@ -161,7 +170,7 @@ int RaycastAll(Engine& engine, Vec2 origin, Vec2 direction, float distance, uint
         *world, seg,
         [&](const CircleIndex::Circle& circle, bool inside, float centre, float fraction,
             Vec2 normal) {
-            CircleCollider2D* c = Reportable(circle.collider, layerMask);
+            CircleCollider2D* c = Reportable(circle, layerMask);
             if (!c) return true;
             if (inside) {
                 found.push_back({true, centre, MakeHit(c, origin, -seg.dir, 0, seg.length)});
@@ -185,11 +194,20 @@ int RaycastCount(Engine& engine, Vec2 origin, Vec2 direction, float distance, ui
     Segment seg;
     auto world = Prepare(engine, origin, direction, distance, layerMask, "RaycastCount", seg);
     if (!world) return 0;
+    // The same tests as ForEachMet without the hit's fraction and normal: a walking unit casts
+    // thousands of these a second and only the count matters, which no visiting order changes.
     int count = 0;
-    ForEachMet(*world, seg, [&](const CircleIndex::Circle& circle, bool, float, float, Vec2) {
-        if (Reportable(circle.collider, layerMask)) ++count;
-        return count < limit;
-    });
+    world->circleIndex().ForEachNear(
+        std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
+        std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
+        [&](const CircleIndex::Circle& circle) {
+            Vec2 s{seg.origin.x - circle.x, seg.origin.y - circle.y};
+            float b = s.x * s.x + s.y * s.y - circle.radius * circle.radius;
+            float a = 0;
+            if (!(b <= 0) && !(seg.along && Meets(s, b, seg.r, seg.rr, a))) return true;
+            if (Reportable(circle, layerMask)) ++count;
+            return count < limit;
+        });
     return count;
 }
 

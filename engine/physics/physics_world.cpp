@@ -118,7 +118,7 @@ CircleIndex& PhysicsWorld::circleIndex() {
         const b2Fixture* f = collider->fixture_;
         const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
         b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
-        circleIndex_.Add({centre.x, centre.y, circle->m_radius, collider});
+        circleIndex_.Add({centre.x, centre.y, circle->m_radius, collider, collider->gameObject()});
     }
     circleIndex_.Build();
     circleIndexStale_ = false;

@@ -349,11 +349,14 @@ TEST_F(PhysicsTest, RaysAndCountsThroughAMovingCrowdMeetWhatBox2DsShapeTestsMeet
             auto expected = ReferenceHits(*world, origin, direction, length, mask);
             SCOPED_TRACE(::testing::Message() << "round " << round << " ray " << q);
             ASSERT_EQ(hits.size(), expected.size());
-            // The count a walking unit asks for stops at its limit and agrees up to there.
-            for (int limit : {1, 2, 3})
-                EXPECT_EQ(Physics2D::RaycastCount(engine, origin, direction, length, mask, limit),
-                          std::min(limit, int(expected.size())))
+            // The count a walking unit asks for stops at its limit and agrees up to there, with
+            // the reference and with the full cast's own float tests.
+            for (int limit : {1, 2, 3}) {
+                int count = Physics2D::RaycastCount(engine, origin, direction, length, mask, limit);
+                EXPECT_EQ(count, std::min(limit, int(expected.size())))
                     << "counted up to " << limit;
+                EXPECT_EQ(count, std::min(limit, int(hits.size()))) << "counted up to " << limit;
+            }
             for (size_t i = 0; i < hits.size(); ++i) {
                 EXPECT_EQ(hits[i].collider, expected[i].collider) << "hit " << i;
                 EXPECT_NEAR(hits[i].distance, expected[i].distance, 1e-4f) << "hit " << i;
