@@ -194,6 +194,12 @@ void Engine::CallEnable(Component* c) {
     if (c->enabledCalled_) return;
     c->enabledCalled_ = true;
     if (!c->started_) unstarted_.push_back(c);
+    if (drawn != looksListed_) FollowDrawn();
+    if (Listable(c)) List(c);
+    CallHook(c, [c] { c->OnEnable(); });
+}
+
+void Engine::List(Component* c) {
     for (int k = 0; k < 3; ++k) {
         uint8_t bit = uint8_t(1 << k);
         if ((c->frameHooks_ & bit) && !(c->listed_ & bit)) {
@@ -202,7 +208,20 @@ void Engine::CallEnable(Component* c) {
             active_[k].push_back(c);
         }
     }
-    CallHook(c, [c] { c->OnEnable(); });
+}
+
+void Engine::FollowDrawn() {
+    looksListed_ = drawn;
+    if (!drawn) {
+        for (auto& list : active_)
+            for (Component* c : list)
+                if (c && c->onlyLooks_) Unlist(c);
+        SqueezeActive();
+        return;
+    }
+    // Drawn again: the looks enabled meanwhile join the lists, in creation order.
+    for (Component* c : components_)
+        if (c->onlyLooks_ && c->enabledCalled_ && !c->gameObject_->dead_) List(c);
 }
 
 void Engine::CallDisable(Component* c) {
@@ -458,12 +477,13 @@ template <class Hook>
 void Engine::RunHook(int list, Hook hook) {
     // Only components whose OnEnable ran are listed; the order is that of enabling.
     // Components enabled during the pass wait for the next one.
+    if (drawn != looksListed_) FollowDrawn();
     if (!disabled_.empty()) PruneActive();
     std::vector<Component*>& components = active_[list];
     size_t n = components.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components[i];
-        if (!c || Skipped(c) || !Runnable(c)) continue;
+        if (!c || !Runnable(c)) continue;
         if (!c->started_) {
             c->started_ = true;
             CallHook(c, [c] { c->Start(); });

@@ -65,7 +65,8 @@ class Engine {
     MainThreadQueue mainThread;
     // Whether anything is drawn from this world. A run that draws nothing (the battle
     // simulator) turns it off, and the frame hooks of components that only make the picture
-    // are skipped (see Component).
+    // are skipped (see Component): such components then leave the per-hook lists, so a
+    // frame does not even walk past them.
     bool drawn = true;
 
     // Runs one drawn frame with this much elapsed (unscaled) time, capped by
@@ -133,7 +134,10 @@ class Engine {
 
     static bool Alive(const Component* c) { return !c->gameObject()->destroyPending(); }
     static bool Runnable(const Component* c);
-    bool Skipped(const Component* c) const { return c->onlyLooks_ && !drawn; }
+    // Whether c belongs in the per-hook lists now.
+    bool Listable(const Component* c) const { return !c->onlyLooks_ || looksListed_; }
+    void List(Component* c);
+    void FollowDrawn();
     template <class Hook>
     void RunHook(int list, Hook hook);
     void Compact(bool freeAll = false);
@@ -171,6 +175,9 @@ class Engine {
     // time; the holes are squeezed out once they are many.
     std::vector<Component*> active_[3];
     size_t activeHoles_[3] = {};
+    // What `drawn` was when the lists were last made to follow it: while false, the
+    // components that only look are in no per-hook list.
+    bool looksListed_ = true;
     std::vector<Component*> disabled_;  // OnDisable ran since the last pruning
     std::vector<GameObject*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;

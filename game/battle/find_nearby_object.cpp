@@ -80,8 +80,7 @@ void FindNearbyObject::Grid::Make(const UnitList& l, uint64_t watchedMoves) {
     if (scanInstead) return;
 
     const auto& slots = l.slots();
-    std::vector<Entry> placed;
-    placed.reserve(l.size());
+    placed.clear();
     float loX = std::numeric_limits<float>::max(), loY = loX;
     float hiX = std::numeric_limits<float>::lowest(), hiY = hiX;
     largestHalfWidth = std::numeric_limits<float>::lowest();
@@ -126,7 +125,7 @@ void FindNearbyObject::Grid::Make(const UnitList& l, uint64_t watchedMoves) {
     for (size_t c = 1; c < first.size(); ++c)
         first[c] += first[c - 1];
     entries.resize(placed.size());
-    std::vector<uint32_t> fill(first.begin(), first.end() - 1);
+    fill.assign(first.begin(), first.end() - 1);
     for (const Entry& e : placed)
         entries[fill[cellOf(e)]++] = e;
 }

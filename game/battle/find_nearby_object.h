@@ -50,6 +50,9 @@ class FindNearbyObject : public Component {
         float originX = 0, originY = 0, cell = 1, inverseCell = 1;
         int32_t columns = 0, rows = 0;
         float largestHalfWidth = 0;  // of every candidate filed
+        // Scratch of Make, kept so that a grid made every step allocates nothing.
+        std::vector<Entry> placed;
+        std::vector<uint32_t> fill;
 
         bool Current(const UnitList& l, uint64_t watchedMoves) const;
         void Make(const UnitList& l, uint64_t watchedMoves);

@@ -229,11 +229,15 @@ void Unit::SetHPBar(Unit* unit) {
 
 void Unit::SetState(UnitState newState) {
     if (state == UnitState::death || state == UnitState::isNotUnit) return;
+    // A walking or fighting unit confirms its state every step; only the unit writes
+    // "RunState", so the rig already holds the value unless the state changed (an absent
+    // value reads 0, as idle sets).
+    bool changed = newState != state;
     state = newState;
     switch (newState) {
         case UnitState::idle:
         case UnitState::run:
-            if (characterRig)
+            if (changed && characterRig)
                 characterRig->SetFloat("RunState", newState == UnitState::run ? 0.5f : 0.0f);
             if (Rigidbody2D* body = rigid.get()) {
                 if (body->frozen()) body->SetFrozen(false);
@@ -241,7 +245,7 @@ void Unit::SetState(UnitState newState) {
             }
             break;
         case UnitState::attack:
-            if (characterRig) characterRig->SetFloat("RunState", 0);
+            if (changed && characterRig) characterRig->SetFloat("RunState", 0);
             if (Rigidbody2D* body = rigid.get(); body && !body->frozen()) body->SetFrozen(true);
             break;
         case UnitState::isNotUnit:

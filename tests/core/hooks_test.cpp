@@ -85,6 +85,35 @@ TEST_F(HooksTest, HooksOfLooksRunOnlyWhileTheWorldIsDrawn) {
     }
 }
 
+TEST_F(HooksTest, LooksFollowTheWorldTurningDrawnOrNot) {
+    // Made in one state, stepped in the other: the looks' frame hooks follow the state of the
+    // frame they would run in. Looks that join when the world turns drawn come after the rest.
+    struct Case {
+        bool drawnAtBirth, drawnAfter;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {false, true, {"r.Update", "look.Update"}},
+        {true, false, {"r.Update"}},
+        {false, false, {"r.Update"}},
+        {true, true, {"look.Update", "r.Update"}},
+    };
+    for (const Case& c : cases) {
+        engine.drawn = c.drawnAtBirth;
+        GameObject* o = engine.CreateObject("a");
+        o->AddComponent<Look>();
+        o->AddComponent<Recorder>();
+        engine.Step(0.001f);  // starts, no physics step
+        engine.drawn = c.drawnAfter;
+        gCalls.clear();
+        engine.Step(0.001f);
+        std::erase_if(gCalls, [](const std::string& s) { return !s.ends_with(".Update"); });
+        EXPECT_EQ(gCalls, c.expected) << c.drawnAtBirth << " then " << c.drawnAfter;
+        engine.Destroy(o);
+        engine.Step(0.001f);
+    }
+}
+
 TEST_F(HooksTest, ActiveChangesSendEnableAndDisable) {
     struct Case {
         const char* name;
