@@ -93,7 +93,8 @@ void InGameController::LevelUp() {
 
 HPSlider* InGameController::GetHPBar(bool isFriendly, GameObject* unit) {
     const Template& bar = isFriendly ? friendlyHPBar : enemyHPBar;
-    if (!bar || !canvas || !unit) return nullptr;
+    // A bar only shows: where nothing is drawn, making one per unit would be all its cost.
+    if (!bar || !canvas || !unit || !engine().drawn) return nullptr;
     GameObject* copy = engine().Instantiate(bar, canvas.get());
     HPSlider* slider = copy->GetComponent<HPSlider>();
     if (slider) slider->SetTranform(unit);

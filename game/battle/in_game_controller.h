@@ -57,7 +57,7 @@ class InGameController : public Component {
     // Raises the unit cap by one for maxUnitCount × 25 gold, if affordable.
     void LevelUp();
     // Makes the HP bar that follows this unit, placed by the bar's own rule; null when the
-    // scene has no bar templates.
+    // scene has no bar templates or nothing is drawn.
     HPSlider* GetHPBar(bool isFriendly, GameObject* unit);
     // false pauses a running battle (its clock, units, waves and timed calls stand still),
     // true resumes a paused one. A battle not started or already over stays as it is.
