@@ -28,17 +28,9 @@ void GameObject::SetActive(bool active) {
     if (born_ && !dead_) engine_->SetHierarchyActive(this, was);
 }
 
-Vec2 GameObject::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
-}
-
 void GameObject::SetPosition(Vec2 world) {
     localPosition = parent_ ? parent_->InverseTransformPoint(world) : world;
     if (watched_) ++engine_->watchedMoves_;
-}
-
-float GameObject::rotation() const {
-    return parent_ ? parent_->rotation() + localRotation : localRotation;
 }
 
 void GameObject::SetRotation(float worldDegrees) {
@@ -47,11 +39,6 @@ void GameObject::SetRotation(float worldDegrees) {
 
 Vec2 GameObject::lossyScale() const {
     return parent_ ? Scale(parent_->lossyScale(), localScale) : localScale;
-}
-
-Vec2 GameObject::TransformPoint(Vec2 local) const {
-    Vec2 p = Rotate(Scale(local, localScale), localRotation) + localPosition;
-    return parent_ ? parent_->TransformPoint(p) : p;
 }
 
 Vec2 GameObject::InverseTransformPoint(Vec2 world) const {

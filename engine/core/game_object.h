@@ -33,17 +33,25 @@ class GameObject : public Object {
     Vec2 localPosition;
     float localRotation = 0;
     Vec2 localScale{1, 1};
-    Vec2 position() const;
+    Vec2 position() const {
+        return parent_ ? parent_->TransformPoint(localPosition) : localPosition;
+    }
     void SetPosition(Vec2 world);
     // Watched objects count their moves: each SetPosition, or SetParent that moves it, counts
     // up the engine's watchedMoves(), so a cache of where they are (the battle's nearest-foe
     // grid) knows when to look again. A write to localPosition itself, or a parent's move, is
     // not counted.
     void WatchMoves() { watched_ = true; }
-    float rotation() const;
+    float rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
     void SetRotation(float worldDegrees);
     Vec2 lossyScale() const;
-    Vec2 TransformPoint(Vec2 local) const;
+    Vec2 TransformPoint(Vec2 local) const {
+        // Up the chain in a loop, each level as a call to the parent would place it: the game
+        // asks for positions many thousand times a frame.
+        for (const GameObject* o = this; o; o = o->parent_)
+            local = Rotate(Scale(local, o->localScale), o->localRotation) + o->localPosition;
+        return local;
+    }
     Vec2 InverseTransformPoint(Vec2 world) const;
 
     // Hierarchy.

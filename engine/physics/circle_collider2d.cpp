@@ -101,6 +101,7 @@ void CircleCollider2D::Detach() {
     }
     world_->Unregister(this);
     fixture_ = nullptr;
+    body_ = nullptr;
     ownBody_ = nullptr;
     attachedTo_ = nullptr;
     world_.reset();
@@ -109,6 +110,7 @@ void CircleCollider2D::Detach() {
 void CircleCollider2D::LoseBody() {
     world_->Unregister(this);
     fixture_ = nullptr;
+    body_ = nullptr;
     attachedTo_ = nullptr;
     world_.reset();
 }
@@ -125,13 +127,13 @@ void CircleCollider2D::MakeFixture(b2Body* body) {
     def.restitution = 0;
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     fixture_ = body->CreateFixture(&def);
+    body_ = body;
     shapeRadius_ = s.radius;
     shapeCenter_ = s.center;
     shapeDensity_ = def.density;
 }
 
 void CircleCollider2D::SyncFromObject() {
-    b2Body* body = fixture_->GetBody();
     GameObject* o = gameObject();
     if (ownBody_) {
         Vec2 p = o->position();
@@ -147,6 +149,7 @@ void CircleCollider2D::SyncFromObject() {
         return;
     // Reshape in place: keeps the fixture's contacts; the transform refresh moves its
     // broad-phase box, and the body's mass follows the new area.
+    b2Body* body = body_;
     auto* circle = static_cast<b2CircleShape*>(fixture_->GetShape());
     circle->m_radius = s.radius;
     circle->m_p = {s.center.x, s.center.y};

@@ -65,10 +65,13 @@ class CircleCollider2D : public Component {
 
     std::shared_ptr<PhysicsWorld> world_;
     b2Fixture* fixture_ = nullptr;
+    // The fixture's body and shape as last set, kept here so that the world's per-step loops
+    // read them without going through the fixture and its shape.
+    b2Body* body_ = nullptr;
     b2Body* ownBody_ = nullptr;  // static body when there is no Rigidbody2D
     Rigidbody2D* attachedTo_ = nullptr;
-    bool wanted_ = false;  // between OnEnable and OnDisable
-    float shapeRadius_ = 0;
+    bool wanted_ = false;    // between OnEnable and OnDisable
+    float shapeRadius_ = 0;  // the shape's radius and centre in the body's frame
     Vec2 shapeCenter_;
     float shapeDensity_ = 0;
 };

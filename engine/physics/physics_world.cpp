@@ -115,10 +115,11 @@ CircleIndex& PhysicsWorld::circleIndex() {
     circleIndex_.Clear();
     for (CircleCollider2D* collider : colliders_.list) {
         if (!collider) continue;
-        const b2Fixture* f = collider->fixture_;
-        const auto* circle = static_cast<const b2CircleShape*>(f->GetShape());
-        b2Vec2 centre = b2Mul(f->GetBody()->GetTransform(), circle->m_p);
-        circleIndex_.Add({centre.x, centre.y, circle->m_radius, collider, collider->gameObject()});
+        // The collider's copy of its shape: the same numbers, one pointer less to follow.
+        Vec2 p = collider->shapeCenter_;
+        b2Vec2 centre = b2Mul(collider->body_->GetTransform(), b2Vec2(p.x, p.y));
+        circleIndex_.Add(
+            {centre.x, centre.y, collider->shapeRadius_, collider, collider->gameObject()});
     }
     circleIndex_.Build();
     circleIndexStale_ = false;
