@@ -53,11 +53,15 @@ constexpr Vec2 Scale(Vec2 a, Vec2 b) {
 inline float Distance(Vec2 a, Vec2 b) {
     return (a - b).Length();
 }
+// Rotates counter-clockwise by an angle given as its cosine and sine.
+constexpr Vec2 RotateBy(Vec2 v, float c, float s) {
+    return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
 // Rotates counter-clockwise by the angle in degrees.
 inline Vec2 Rotate(Vec2 v, float degrees) {
     if (degrees == 0) return v;  // the common case: most objects never turn
-    float r = degrees * kDeg2Rad, c = std::cos(r), s = std::sin(r);
-    return {v.x * c - v.y * s, v.x * s + v.y * c};
+    float r = degrees * kDeg2Rad;
+    return RotateBy(v, std::cos(r), std::sin(r));
 }
 
 // Colour with straight (not premultiplied) alpha, each channel 0..1.

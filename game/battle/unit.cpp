@@ -1,6 +1,7 @@
 #include "game/battle/unit.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/animator.h"
 #include "engine/core/engine.h"
@@ -137,12 +138,24 @@ void Unit::DoMove() {
     // The second ray only differs from the first when the unit turned; otherwise it would meet
     // exactly the same colliders, so the first answer stands.
     if (hits >= 2) {
-        direction = Rotate(direction, changeAxis);
+        direction = TurnAside(direction);
         hits = CastObstacleRay();
     }
     if (hits <= 1 && rigid)
         rigid->MovePosition(rigid->position() +
                             direction * (stat->moveSpeed * engine().time.deltaTime));
+}
+
+Vec2 Unit::TurnAside(Vec2 v) {
+    // A blocked walker turns on every step: the turn's cosine and sine are worked out again
+    // only when changeAxis changes, from the same values as Rotate would take.
+    if (!(changeAxis == turnDegrees_)) {
+        turnDegrees_ = changeAxis;
+        float r = changeAxis * kDeg2Rad;
+        turnCos_ = std::cos(r);
+        turnSin_ = std::sin(r);
+    }
+    return changeAxis == 0 ? v : RotateBy(v, turnCos_, turnSin_);
 }
 
 void Unit::SetDirection() {

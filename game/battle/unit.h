@@ -4,6 +4,7 @@
 // arrow or a magic bolt, landing one attack interval after the swing), takes damage and dies.
 // The base (state isNotUnit) never walks and shoots its nearest enemy every 1.5 seconds.
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/component.h"
 #include "engine/core/handle.h"
@@ -86,7 +87,11 @@ class Unit : public Component {
     void Die();
     // Colliders of the own side on the obstacle ray, counted up to 2.
     int CastObstacleRay();
+    // v turned by changeAxis degrees, as Rotate turns it.
+    Vec2 TurnAside(Vec2 v);
     Ref<CircleCollider2D> collider_;
+    float turnDegrees_ = std::numeric_limits<float>::quiet_NaN();  // the turn below is of this
+    float turnCos_ = 1, turnSin_ = 0;
 };
 
 }  // namespace pk::game
