@@ -49,12 +49,13 @@ Template MakeUnitTemplate(int unitNumber) {
                         o->AddComponent<Rigidbody2D>();
                         o->AddComponent<CircleCollider2D>()->radius = body.radius;
                         // The rig is a child so that turning it to face its way leaves the
-                        // unit's own scale, which the target search reads, alone.
-                        AttachUnitRig(e.CreateObject("Rig", o), unitNumber);
+                        // unit's own scale, which the target search reads, alone. The rig
+                        // and the hit flash only show, so a world not drawn goes without.
+                        if (e.drawn) AttachUnitRig(e.CreateObject("Rig", o), unitNumber);
                         auto* unit = o->AddComponent<Unit>();
                         unit->attackType = AttackType(DefaultAttackType(unitNumber));
                         unit->projectileType = DefaultProjectileType(unitNumber);
-                        o->AddComponent<HitFeedback>();
+                        if (e.drawn) o->AddComponent<HitFeedback>();
                         return o;
                     }};
 }
