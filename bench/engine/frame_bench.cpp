@@ -1,11 +1,13 @@
 // One headless frame of a crowded field: 1,000 objects with an every-frame hook and 1,000
 // dynamic circle bodies walking into the middle of a small area, so they keep pushing each
 // other. Runs the Google Benchmark cases (also the obstacle ray alone), then steps the same
-// scene frame by frame and prints the median time per frame.
+// scene frame by frame and prints the median time per frame, beside the median of the same
+// crowd's physics step on bare Box2D: what the frame would cost with no engine at all.
 //
 //   bench_engine_frame                                      everything
 //   bench_engine_frame --benchmark_filter=none              only the median figures
 #include <benchmark/benchmark.h>
+#include <box2d/box2d.h>
 
 #include <algorithm>
 #include <chrono>
@@ -140,6 +142,48 @@ void BM_ObstacleRayInCrowd(benchmark::State& state) {
 }
 BENCHMARK(BM_ObstacleRayInCrowd);
 
+// The same block walking into the middle, written straight on Box2D: the bodies, settings and
+// one-step pushes Rigidbody2D and PhysicsWorld give it.
+struct BareCrowd {
+    b2World world{b2Vec2(0, 0)};
+    std::vector<b2Body*> bodies;
+
+    BareCrowd() {
+        world.SetContinuousPhysics(false);
+        for (int i = 0; i < kBodies; ++i) {
+            b2BodyDef def;
+            def.type = b2_dynamicBody;
+            def.position = {float(i % 40) - 19.5f, float(i / 40) - 12};
+            def.linearDamping = def.angularDamping = 5;
+            def.fixedRotation = true;
+            b2Body* body = world.CreateBody(&def);
+            b2CircleShape circle;
+            circle.m_radius = 0.5f;
+            b2FixtureDef fixture;
+            fixture.shape = &circle;
+            fixture.density = 1;
+            fixture.friction = 0;
+            body->CreateFixture(&fixture);
+            bodies.push_back(body);
+        }
+        for (int i = 0; i < 100; ++i)
+            Step();
+    }
+
+    void Step() {
+        constexpr float dt = 0.02f, speed = 1.5f, damping = 5;
+        for (b2Body* body : bodies) {
+            b2Vec2 p = body->GetPosition();
+            b2Vec2 dir = -p;
+            dir.Normalize();
+            body->SetLinearVelocity((speed * (1 + dt * damping)) * dir);
+        }
+        world.Step(dt, PhysicsWorld::kVelocityIterations, PhysicsWorld::kPositionIterations);
+        for (b2Body* body : bodies)
+            body->SetLinearVelocity({0, 0});
+    }
+};
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -165,6 +209,16 @@ void PrintMedians(int frames) {
         Median(all), frames, kUpdaters, kBodies);
     std::printf("median frame time with a physics step: %.3f ms (%zu of those frames)\n",
                 Median(withStep), withStep.size());
+    BareCrowd bare;
+    std::vector<double> bareSteps;
+    for (size_t i = 0; i < withStep.size(); ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        bare.Step();
+        auto t1 = std::chrono::steady_clock::now();
+        bareSteps.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::printf("median physics step of the same crowd on bare Box2D: %.3f ms\n",
+                Median(bareSteps));
 }
 
 }  // namespace
