@@ -156,16 +156,15 @@ void CameraController::MoveLimit() {
     log::Debug(fmt::format("x{}   y{}", screenX, screenY));
 
     Bounds b = LimitsFor(size, mapSize, screen.y > 0 ? screen.x / screen.y : 0);
-    Vec2 pos = gameObject()->position();
-    if (pos.x < b.xMin)
-        pos.x = b.xMin;
-    else if (pos.x > b.xMax)
-        pos.x = b.xMax;
-    if (pos.y < b.yMin)
-        pos.y = b.yMin;
-    else if (pos.y > b.yMax)
-        pos.y = b.yMax;
-    gameObject()->SetPosition(pos);
+    gameObject()->SetPosition(Clamped(gameObject()->position(), b));
+}
+
+Vec2 CameraController::Clamped(Vec2 pos, const Bounds& b) {
+    auto hold = [](float v, float lo, float hi) {
+        if (lo > hi) return (lo + hi) / 2;
+        return v < lo ? lo : v > hi ? hi : v;
+    };
+    return {hold(pos.x, b.xMin, b.xMax), hold(pos.y, b.yMin, b.yMax)};
 }
 
 }  // namespace pk::game

@@ -49,6 +49,10 @@ class CameraController : public Component {
     // The range of the camera centre for this size, field half-side and screen aspect
     // (width / height).
     static Bounds LimitsFor(float size, int mapSize, float aspect);
+    // pos held within the bounds. A range can be empty (a view wider than the field and its
+    // margins, on a screen turned on its side): the view is then centred on it, not thrown to
+    // one side.
+    static Vec2 Clamped(Vec2 pos, const Bounds& bounds);
 
   protected:
     void Awake() override;

@@ -73,6 +73,16 @@ TEST(BattleResize, TheViewStaysOverTheFieldForTheNewShape) {
     EXPECT_GE(at.y, after.yMin - 0.01f);
     EXPECT_LE(at.y, after.yMax + 0.01f);
     b.Shot("turned.png");
+
+    // Zoomed all the way out on its side the view is wider than the field: a pan leaves it
+    // centred over the field instead of throwing it to one edge.
+    camera.orthographicSize = 23;
+    b.Press(0, {100, 270});
+    for (int i = 1; i <= 20; ++i)
+        b.Move(0, {100 + 30.0f * i, 270});
+    b.Release(0);
+    EXPECT_NEAR(camera.gameObject()->position().x, 0, 0.01f);
+    b.Shot("turned_zoomed_out.png");
 }
 
 }  // namespace

@@ -38,6 +38,25 @@ TEST(BattleCamera, ClampBoundsForNineBySixteen) {
     }
 }
 
+TEST(BattleCamera, ClampHoldsWithinTheBoundsAndCentresOnAnEmptyRange) {
+    // Fully zoomed out on a 16:9 screen the view is wider than the field: no x is allowed.
+    CameraController::Bounds wide = CameraController::LimitsFor(23, 20, 16.0f / 9);
+    ASSERT_GT(wide.xMin, wide.xMax);
+    CameraController::Bounds tall = CameraController::LimitsFor(10, 20, 9.0f / 16);
+    struct Case {
+        CameraController::Bounds bounds;
+        Vec2 pos, expected;
+    } cases[] = {
+        {tall, {3, -2}, {3, -2}},
+        {tall, {-40, 40}, {tall.xMin, tall.yMax}},
+        {tall, {40, -40}, {tall.xMax, tall.yMin}},
+        {wide, {-30, -5}, {(wide.xMin + wide.xMax) / 2, -5}},
+        {wide, {30, 5}, {(wide.xMin + wide.xMax) / 2, wide.yMax}},
+    };
+    for (const Case& c : cases)
+        ExpectNear(CameraController::Clamped(c.pos, c.bounds), c.expected);
+}
+
 TEST(BattleCamera, PanFollowsTheFingerFromTheSecondFrame) {
     CameraField f;
     Vec2 start{270, 400};
