@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 #include <system_error>
 
@@ -87,10 +88,23 @@ void Error(std::string_view line) {
 
 namespace {
 
+// Past this size a log begun earlier is kept as path.1 (the one before that goes) and a new
+// one begun: every start appends, and the data folder would otherwise grow without end.
+constexpr std::uintmax_t kMaxLogBytes = 1 << 20;
+
+void RotateIfLarge(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::symlink_status(path, ec))) return;
+    if (fs::file_size(path, ec) <= kMaxLogBytes || ec) return;
+    fs::rename(path, path + ".1", ec);
+}
+
 // The log file at path for appending, or null with what went wrong in note. Something other
 // than a file in its place (a pipe would stall the start, a device or folder takes no log) is
 // kept aside, and a new log begun.
 std::FILE* OpenLogFile(const std::string& path, std::string& note) {
+    RotateIfLarge(path);
     AppendFile log = OpenRegularForAppend(path);
     if (log.notAFile) {
         std::error_code ec;

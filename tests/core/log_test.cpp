@@ -48,5 +48,36 @@ TEST(Log, DebugLinesAreWrittenOnlyWhenAskedForAndAlwaysCaptured) {
     std::filesystem::remove(path);
 }
 
+TEST(Log, AGrownLogIsKeptAsTheOneBeforeAndANewOneBegun) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("pk-log-rotate-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path path = dir / "pixelkeep.log";
+    std::string old = path.string() + ".1";
+    log::SetStderr(false);
+    struct Case {
+        size_t bytesBefore;
+        bool rotated;
+    } cases[] = {{1000, false}, {(1u << 20) + 1, true}};
+    for (const Case& c : cases) {
+        std::ofstream(old) << "the run before that";
+        std::ofstream(path) << std::string(c.bytesBefore, 'x');
+        log::SetFile(path.string());
+        log::Info("a new run");
+        log::SetFile("");
+        std::string now = ReadAll(path);
+        EXPECT_NE(now.find("a new run"), std::string::npos) << c.bytesBefore;
+        if (c.rotated) {
+            EXPECT_LT(now.size(), 200u);
+            EXPECT_EQ(fs::file_size(old), c.bytesBefore) << "the grown log, whole";
+        } else {
+            EXPECT_GT(now.size(), c.bytesBefore) << "appended to";
+            EXPECT_EQ(ReadAll(old), "the run before that");
+        }
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace pk
