@@ -42,11 +42,15 @@ void Projectile::DoMove() {
     float dt = engine().time.deltaTime;
     if (delta.x * delta.x + delta.y * delta.y > kArriveSqrDistance) {
         Vec2 direction = delta.Normalized();
-        float wanted = std::atan2(delta.y, delta.x) * kRad2Deg + axis - 90;
-        float current = self->rotation();
-        float turn = std::remainder(wanted - current, 360.0f);
-        float step = dt * kTurnDegreesPerSecond;
-        self->SetRotation(std::fabs(turn) <= step ? wanted : current + (turn > 0 ? step : -step));
+        // The turn only points the picture (the flight goes straight at the target).
+        if (engine().drawn) {
+            float wanted = std::atan2(delta.y, delta.x) * kRad2Deg + axis - 90;
+            float current = self->rotation();
+            float turn = std::remainder(wanted - current, 360.0f);
+            float step = dt * kTurnDegreesPerSecond;
+            self->SetRotation(std::fabs(turn) <= step ? wanted
+                                                      : current + (turn > 0 ? step : -step));
+        }
         self->SetPosition(self->position() + direction * (speed * dt));
         return;
     }

@@ -258,7 +258,9 @@ void Unit::SetState(UnitState newState) {
             }
             break;
         case UnitState::attack:
-            if (changed && characterRig) characterRig->SetFloat("RunState", 0);
+            // Held still on the way in; only a change of state lets go again.
+            if (!changed) break;
+            if (characterRig) characterRig->SetFloat("RunState", 0);
             if (Rigidbody2D* body = rigid.get(); body && !body->frozen()) body->SetFrozen(true);
             break;
         case UnitState::isNotUnit:
