@@ -61,7 +61,12 @@ void InGameUIManager::Update() {
 
 void InGameUIManager::ShowKeep(const InGameController& game) {
     GameObject* base = game.player.get();
-    const Stat* stat = base ? base->GetComponent<Stat>() : nullptr;
+    if (base != keep_.get() || (keepStat_ && keepStat_->destroyPending())) {
+        keep_ = base;
+        keepStat_ = base ? base->GetComponent<Stat>() : nullptr;
+        keepHit_ = base ? base->GetComponent<HitFeedback>() : nullptr;
+    }
+    const Stat* stat = keepStat_.get();
     if (!stat) return;
     // A lethal hit ends the battle and leaves the keep its last points: it has fallen all
     // the same, and says so.
@@ -73,8 +78,8 @@ void InGameUIManager::ShowKeep(const InGameController& game) {
     // Whole points, rounded up; at most six digits (the strip has room for no more).
     SetText(keepHPText, std::to_string(int(std::ceil(std::min(left, kMostShown)))));
     if (keepHPFrame) {
-        const HitFeedback* hit = base->GetComponent<HitFeedback>();
-        float flash = hit ? hit->flash() : 0;
+        const HitFeedback* hit = keepHit_.get();
+        float flash = hit && !hit->destroyPending() ? hit->flash() : 0;
         keepHPFrame->color = Lerp(Color::White(), kHitColour, flash);
     }
 }

@@ -9,6 +9,7 @@
 #include "engine/core/handle.h"
 
 namespace pk {
+class GameObject;
 class Image;
 class Slider;
 class Text;
@@ -16,10 +17,14 @@ class Text;
 
 namespace pk::game {
 
+class HitFeedback;
 class InGameController;
+class Stat;
 
 class InGameUIManager : public Component {
   public:
+    // Its frame hook only shows the battle; the buttons act whenever pressed.
+    static constexpr bool kOnlyLooks = true;
     // Below this much gold the cap-raise button says so, whatever the present price.
     static constexpr int kLevelUpMessageGold = 100;
 
@@ -55,6 +60,11 @@ class InGameUIManager : public Component {
 
   private:
     void ShowKeep(const InGameController& game);
+
+    // The keep's parts, looked up again only when the keep changes.
+    Ref<GameObject> keep_;
+    Ref<Stat> keepStat_;
+    Ref<HitFeedback> keepHit_;
 };
 
 }  // namespace pk::game

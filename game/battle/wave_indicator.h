@@ -16,6 +16,7 @@ namespace pk::game {
 
 class WaveIndicator : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     static constexpr float kBannerSeconds = 1.6f;
 
     Ref<Text> nextWaveText;       // scene-set: "다음 웨이브 5초"

@@ -80,8 +80,8 @@ void BackingWhileText::LateUpdate() {
 }
 
 void ShrinkToFit::LateUpdate() {
-    if (auto* label = GetComponent<Text>())
-        label->fontSize = FittingFontSize(*label, fontSize, minSize);
+    if (!label_) label_ = GetComponent<Text>();
+    if (Text* label = label_.get()) label->fontSize = FittingFontSize(*label, fontSize, minSize);
 }
 
 void ShrinkTogether::LateUpdate() {

@@ -67,17 +67,22 @@ class BackingWhileText : public Component {
 // rectangle (a long display name); the rest is left to a mask above it.
 class ShrinkToFit : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     int fontSize = 40;
     int minSize = 24;
 
   protected:
     void LateUpdate() override;
+
+  private:
+    Ref<Text> label_;  // on the same object, found at the first frame
 };
 
 // Labels side by side that read as one row (the amounts of a bar): one font size for all, the
 // largest, down to minSize, at which each fits its rectangle.
 class ShrinkTogether : public Component {
   public:
+    static constexpr bool kOnlyLooks = true;
     std::vector<Ref<Text>> labels;
     int fontSize = 40;
     int minSize = 24;
