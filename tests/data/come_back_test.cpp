@@ -159,7 +159,7 @@ TEST_P(ComeBackTest, ACrystalChargeUnansweredAtQuitIsFinishedAtTheNextStart) {
     relay.DropAnswers(subtract, 1000);
     data->BuyGold(140, 20000);
     ASSERT_TRUE(StepUntil([&] { return relay.Dropped(subtract) >= 1; }));
-    ASSERT_TRUE(StepUntil([&] { return log_.Has("오류가 발생하였습니다"); }));
+    ASSERT_TRUE(StepUntil([&] { return log_.Contains("오류가 발생하였습니다"); }));
     EXPECT_TRUE(data->HasPendingSaves()) << "an unanswered charge is pending at quit";
     QuitSave quit(*data, 1s);
     while (!quit.Step())
@@ -226,11 +226,11 @@ TEST_P(ComeBackTest, AChangeUnconfirmedAtQuitIsSentAtTheNextStartUnlessAnotherDe
         data = DataController::Instance.get();
         ASSERT_TRUE(StepUntil([&] { return !data->HasPendingSaves(); }));
         if (otherDevice) {
-            EXPECT_TRUE(log_.Has(kOtherDeviceText));
+            EXPECT_TRUE(log_.Contains(kOtherDeviceText));
             EXPECT_EQ(data->HeroDictionary.size(), 1u) << "the other device's copy wins";
             EXPECT_EQ(data->gold, 2000) << "its gold with it";
         } else {
-            EXPECT_TRUE(log_.Has(kUnsavedSentText));
+            EXPECT_TRUE(log_.Contains(kUnsavedSentText));
             EXPECT_EQ(data->HeroDictionary["3"], (HeroRecord{0, 2, 0}));
             EXPECT_EQ(data->gold, 2000 - DataController::LevelUpPrice(0, 1));
         }

@@ -10,27 +10,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
+#include "tests/support/log_lines.h"
 
 namespace pk::game {
 namespace {
-
-struct LogLines {
-    std::vector<std::string> lines;
-    log::Capture previous;
-    LogLines() {
-        log::SetStderr(false);
-        previous =
-            log::SetCapture([this](log::Level, std::string_view l) { lines.emplace_back(l); });
-    }
-    ~LogLines() { log::SetCapture(previous); }
-    int Count(const std::string& line) const {
-        return int(std::count(lines.begin(), lines.end(), line));
-    }
-    bool Has(const std::string& part) const {
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
-    }
-};
 
 TEST(DataController, FirstOneStaysAcrossScenesAndASecondDestroysItself) {
     LogLines log;
@@ -207,7 +190,7 @@ TEST(UnitProgression, LevelUpAndUpgradeCheckInOrderAndMarkTheSaves) {
         auto* data = engine.CreateObject("DataController")->AddComponent<DataController>();
         data->HeroDictionary["1"] = c.unit == 1 ? c.before : HeroRecord{0, 1, 0};
         data->gold = c.gold;
-        size_t linesBefore = log.lines.size();
+        size_t linesBefore = log.lines().size();
         std::vector<int> called;
         HeroRecord seenInCallback{};
         auto callback = [&](int unit) {
@@ -233,7 +216,7 @@ TEST(UnitProgression, LevelUpAndUpgradeCheckInOrderAndMarkTheSaves) {
             if (*c.message) {
                 EXPECT_EQ(log.Count(c.message), 1);
             } else {
-                EXPECT_EQ(log.lines.size(), linesBefore) << "nothing shown";
+                EXPECT_EQ(log.lines().size(), linesBefore) << "nothing shown";
             }
         }
     }
@@ -269,7 +252,7 @@ TEST(StartButton, NeedsAKnownStageAndThreeUnits) {
         } else {
             EXPECT_EQ(log.Count(fmt::format("Select Stage : {}", c.stage)), 1);
             EXPECT_EQ(log.Count("Scene Load Begin"), 0) << "no loading screen in this test";
-            EXPECT_TRUE(log.Has("Loading UI")) << "the loader was asked for";
+            EXPECT_TRUE(log.Contains("Loading UI")) << "the loader was asked for";
         }
     }
 }

@@ -16,34 +16,6 @@ namespace pk::game::test {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-LogLines::LogLines() {
-    log::SetStderr(false);
-    previous_ = log::SetCapture([this](log::Level, std::string_view l) {
-        std::lock_guard lock(mutex_);
-        lines_.emplace_back(l);
-    });
-}
-
-LogLines::~LogLines() {
-    log::SetCapture(previous_);
-}
-
-int LogLines::Count(const std::string& line) const {
-    std::lock_guard lock(mutex_);
-    return int(std::count(lines_.begin(), lines_.end(), line));
-}
-
-bool LogLines::Has(const std::string& part) const {
-    std::lock_guard lock(mutex_);
-    return std::any_of(lines_.begin(), lines_.end(),
-                       [&](const std::string& l) { return l.find(part) != std::string::npos; });
-}
-
-std::vector<std::string> LogLines::lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-}
-
 TempFolder::TempFolder() {
     std::random_device random;
     path_ = (fs::temp_directory_path() / ("pk-data-" + std::to_string(random()))).string();

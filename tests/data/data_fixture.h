@@ -17,24 +17,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "game/data/data_controller.h"
+#include "tests/support/log_lines.h"
 #include "tests/support/server_process.h"
 
 namespace pk::game::test {
-
-// Lines the log received while it lives, from any thread.
-class LogLines {
-  public:
-    LogLines();
-    ~LogLines();
-    int Count(const std::string& line) const;
-    bool Has(const std::string& part) const;  // some line contains part
-    std::vector<std::string> lines() const;   // a copy of those so far
-
-  private:
-    log::Capture previous_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 // A folder under the system's temporary folder, removed with everything in it.
 class TempFolder {

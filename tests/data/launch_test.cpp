@@ -55,7 +55,7 @@ TEST(Launch, TheBattleWaitsForItsTablesOrGivesUpAndDropsLateAnswers) {
             continue;
         }
         EXPECT_EQ(up->error, "the backend did not answer in time");
-        EXPECT_TRUE(log.Has("Launch data: the backend did not answer in time"));
+        EXPECT_TRUE(log.Contains("Launch data: the backend did not answer in time"));
         // The login the launch sent is answered now, and drained: nobody takes it any more.
         server.Resume();
         ASSERT_TRUE(data.backend->WaitForAnswers(30s));

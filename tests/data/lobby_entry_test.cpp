@@ -121,7 +121,7 @@ TEST_P(LobbyEntryTest, AFailedReadShowsTheMessageAndTheRetrySendsOnlyWhatFailed)
     RemoveTitleData();
     Enter();
     ASSERT_TRUE(StepUntil([&] { return FailureShown() && loader().readsToCome == 1; }));
-    EXPECT_TRUE(log_.Has("status is null"));
+    EXPECT_TRUE(log_.Contains("status is null"));
     StepFor(3);
     EXPECT_NE(engine_->scenes.activeSceneName(), "Lobby");
 
@@ -171,7 +171,7 @@ TEST_P(LobbyEntryTest, ABackendThatIsDownNeverFallsIntoTheNewPlayerSetUp) {
     EXPECT_EQ(data_->saveDataCount, 0);
     EXPECT_EQ(engine_->prefs.GetInt("Selected0"), 0);
     StepFor(6);
-    EXPECT_FALSE(log_.Has("Save Data"));
+    EXPECT_FALSE(log_.Contains("Save Data"));
     if (!onServer()) return;
 
     server_ = std::make_unique<ServerProcess>(databasePath(), port);

@@ -164,7 +164,7 @@ TEST_P(SaveTest, SavesThatFailAreRetriedUntilTheBackendIsBackAndNothingIsLost) {
     data_->gold += 77;
     data_->SaveGold();
     StepFor(5.2f);
-    ASSERT_TRUE(StepUntil([&] { return log_.Has("Gold Error"); }, 40s));
+    ASSERT_TRUE(StepUntil([&] { return log_.Contains("Gold Error"); }, 40s));
     EXPECT_GE(data_->saveGoldCount, 1);
     EXPECT_GE(data_->saveDataCount, 1);
 
@@ -207,7 +207,7 @@ TEST_P(SaveTest, ASessionThatHasEndedIsRenewedAndTheSavesStillGoThrough) {
     data_->UnitLevelUp(3, {});
     ASSERT_TRUE(StepUntil([&] { return !data_->HasPendingSaves(); }, 30s));
     EXPECT_EQ(log_.Count("Gold Error"), 0);
-    EXPECT_FALSE(log_.Has("NotAuthenticated"));
+    EXPECT_FALSE(log_.Contains("NotAuthenticated"));
     EXPECT_EQ(StoredGold(), data_->gold);
     EXPECT_EQ(StoredRecord("3").dump(), "[0,2,0]");
 }
@@ -245,7 +245,7 @@ TEST_P(SaveTest, QuittingGivesUpAfterTheLimitWhenTheBackendDoesNotAnswer) {
     EXPECT_FALSE(quit.saved());
     auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took, 300ms);
-    EXPECT_TRUE(log_.Has("quitting with changes not saved"));
+    EXPECT_TRUE(log_.Contains("quitting with changes not saved"));
     EXPECT_EQ(data_->saveDataCount, 2) << "nothing counted as saved";
     ReleaseBackend();
 }

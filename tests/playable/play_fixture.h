@@ -19,22 +19,9 @@
 #include "game/battle/camera_controller.h"
 #include "game/battle/in_game_controller.h"
 #include "game/data/data_controller.h"
+#include "tests/support/log_lines.h"
 
 namespace pk::game::testing {
-
-class LogLines {
-  public:
-    LogLines();
-    ~LogLines();
-    std::vector<std::string> lines() const;  // a copy of those so far, from any thread
-    int Count(const std::string& line) const;
-    bool Contains(const std::string& part) const;
-
-  private:
-    log::Capture previous_;
-    mutable std::mutex mutex_;
-    std::vector<std::string> lines_;
-};
 
 struct FieldSetup {
     uint64_t seed = 7;
