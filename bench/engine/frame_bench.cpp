@@ -184,6 +184,22 @@ struct BareCrowd {
     }
 };
 
+// The count a walking unit asks for: up to 2 colliders on the same ray.
+void BM_ObstacleRayCountInCrowd(benchmark::State& state) {
+    Crowd crowd;
+    size_t i = 0;
+    int found = 0;
+    for (auto _ : state) {
+        Vec2 p = crowd.bodies[i++ % crowd.bodies.size()]->position();
+        found += Physics2D::RaycastCount(*crowd.engine, p, (-p).Normalized(), 1.5f,
+                                         Physics2D::LayerBit(kLayer), 2);
+    }
+    state.SetItemsProcessed(state.iterations());
+    state.counters["count_per_ray"] =
+        benchmark::Counter(double(found), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ObstacleRayCountInCrowd);
+
 double Median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());

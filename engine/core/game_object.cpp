@@ -37,10 +37,6 @@ void GameObject::SetRotation(float worldDegrees) {
     localRotation = parent_ ? worldDegrees - parent_->rotation() : worldDegrees;
 }
 
-Vec2 GameObject::lossyScale() const {
-    return parent_ ? Scale(parent_->lossyScale(), localScale) : localScale;
-}
-
 Vec2 GameObject::InverseTransformPoint(Vec2 world) const {
     Vec2 p = parent_ ? parent_->InverseTransformPoint(world) : world;
     p = Rotate(p - localPosition, -localRotation);

@@ -44,7 +44,9 @@ class GameObject : public Object {
     void WatchMoves() { watched_ = true; }
     float rotation() const { return parent_ ? parent_->rotation() + localRotation : localRotation; }
     void SetRotation(float worldDegrees);
-    Vec2 lossyScale() const;
+    Vec2 lossyScale() const {
+        return parent_ ? Scale(parent_->lossyScale(), localScale) : localScale;
+    }
     Vec2 TransformPoint(Vec2 local) const {
         // Up the chain in a loop, each level as a call to the parent would place it: the game
         // asks for positions many thousand times a frame.

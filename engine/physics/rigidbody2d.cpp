@@ -31,7 +31,10 @@ Vec2 FromB2(const b2Vec2& v) {
 
 // The same angle within a tolerance, whatever the number of whole turns between them.
 bool SameAngle(float aRadians, float bRadians) {
-    float d = std::remainder(aRadians - bRadians, 2 * kPi);
+    float d = aRadians - bRadians;
+    // The remainder of anything within half a turn is itself, exactly; it is only worked out
+    // for the rare larger gap (each body asks every step).
+    if (!(std::fabs(d) <= kPi)) d = std::remainder(d, 2 * kPi);
     return std::fabs(d) <= kSyncTolerance;
 }
 

@@ -220,6 +220,30 @@ TEST_F(PhysicsTest, FreezeRotationKeepsTheObjectUnturned) {
     }
 }
 
+// A turn of the object by whole turns leaves the body alone; any other turn moves it there.
+TEST_F(PhysicsTest, BodyFollowsItsObjectsTurnUnlessByWholeTurns) {
+    struct Case {
+        float start, turn;  // degrees
+        bool follows;
+    } const cases[] = {
+        {0, 360, false}, {0, -720, false}, {30, 3600, false}, {0, 180, true},
+        {0, -180, true}, {0, 540, true},   {0, 0.5f, true},   {0, 359.5f, true},
+        {10, 170, true}, {-90, 90, true},  {0, 1e-4f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.start << " turned by " << c.turn);
+        GameObject* o = Circle("o", {0, 0});
+        o->SetRotation(c.start);
+        auto* rb = o->GetComponent<Rigidbody2D>();
+        Physics2D::SyncTransforms(engine);
+        ASSERT_NEAR(rb->rotation(), c.start, 1e-3f);
+        o->SetRotation(c.start + c.turn);
+        Physics2D::SyncTransforms(engine);
+        EXPECT_NEAR(rb->rotation(), c.follows ? c.start + c.turn : c.start, 1e-3f);
+        engine.DestroyImmediate(o);
+    }
+}
+
 TEST_F(PhysicsTest, WalkingBodyPushesADynamicOneAside) {
     GameObject* a = Circle("a", {0, 0});
     a->AddComponent<Walker>()->velocity = {0, 2};
