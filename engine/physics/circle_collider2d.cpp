@@ -128,6 +128,7 @@ void CircleCollider2D::MakeFixture(b2Body* body) {
     def.userData.pointer = reinterpret_cast<uintptr_t>(this);
     fixture_ = body->CreateFixture(&def);
     body_ = body;
+    looked_ = false;
     shapeRadius_ = s.radius;
     shapeCenter_ = s.center;
     shapeDensity_ = def.density;
@@ -142,6 +143,18 @@ void CircleCollider2D::SyncFromObject() {
         if (!Near(bp.x, p.x) || !Near(bp.y, p.y) || !Near(ownBody_->GetAngle(), angle))
             ownBody_->SetTransform({p.x, p.y}, angle);
     }
+    // The shape is worked out from these alone while there is no offset: when they are what
+    // they were at the last look, so is the answer (the shape was close enough, or was made
+    // so), and the check is skipped.
+    Vec2 scale = o->lossyScale();
+    bool plain = offset.x == 0 && offset.y == 0;
+    if (plain && looked_ && radius == lookedRadius_ && density == lookedDensity_ &&
+        scale == lookedScale_)
+        return;
+    looked_ = plain;
+    lookedRadius_ = radius;
+    lookedDensity_ = density;
+    lookedScale_ = scale;
     Shape s = ShapeOf(*this);
     float d = std::max(0.0f, density);
     if (Near(s.radius, shapeRadius_) && Near(s.center.x, shapeCenter_.x) &&

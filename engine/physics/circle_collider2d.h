@@ -74,6 +74,10 @@ class CircleCollider2D : public Component {
     float shapeRadius_ = 0;  // the shape's radius and centre in the body's frame
     Vec2 shapeCenter_;
     float shapeDensity_ = 0;
+    // The fields and the object's scale at the last sync, while they alone decide the shape.
+    bool looked_ = false;
+    float lookedRadius_ = 0, lookedDensity_ = 0;
+    Vec2 lookedScale_;
 };
 
 }  // namespace pk

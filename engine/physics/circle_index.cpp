@@ -14,42 +14,28 @@ constexpr double kCellsPerCircle = 4;
 }  // namespace
 
 void CircleIndex::Clear() {
+    // filed_ keeps its contents: Build writes every place of it it uses, and resizing an
+    // array that was cleared would first fill it with blanks every step.
     circles_.clear();
-    filed_.clear();
     first_.clear();
     large_.clear();
+    sumRadius_ = 0;
     reach_ = 0;
     columns_ = rows_ = 0;
-}
-
-void CircleIndex::Add(const Circle& circle) {
-    // A circle with a non-finite place or size can meet no ray; it would only spoil the grid.
-    if (!std::isfinite(circle.x) || !std::isfinite(circle.y) || !std::isfinite(circle.radius))
-        return;
-    Circle c = circle;
-    c.radius = std::max(0.0f, c.radius);
-    circles_.push_back(c);
 }
 
 void CircleIndex::Build() {
     size_t n = circles_.size();
     large_.clear();
-    filed_.clear();
     first_.clear();
     reach_ = 0;
     columns_ = rows_ = 0;
     if (n == 0) return;
 
     // Cells as wide as the circles are across on average, or wider where they are spread out.
-    double sumRadius = 0;
-    float loX = circles_[0].x, hiX = loX, loY = circles_[0].y, hiY = loY;
-    for (const Circle& c : circles_) {
-        sumRadius += c.radius;
-        loX = std::min(loX, c.x), hiX = std::max(hiX, c.x);
-        loY = std::min(loY, c.y), hiY = std::max(hiY, c.y);
-    }
+    float loX = loX_, hiX = hiX_, loY = loY_, hiY = hiY_;
     double width = double(hiX) - loX, height = double(hiY) - loY;
-    double cell = 2 * sumRadius / double(n);
+    double cell = 2 * sumRadius_ / double(n);
     double spread = std::sqrt(width * height / (kCellsPerCircle * double(n)));
     cell = std::max({cell, spread, std::max(width, height) / (kCellsPerCircle * double(n)), 1e-6});
     inverseCell_ = float(1 / cell);

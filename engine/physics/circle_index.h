@@ -11,6 +11,8 @@
 // than circles. A circle wider than a cell is kept aside
 // and checked by every query, and a query box wider than the circles are many is answered by
 // checking them all.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -33,7 +35,21 @@ class CircleIndex {
     };
 
     void Clear();
-    void Add(const Circle& circle);
+    void Add(const Circle& circle) {
+        // A circle with a non-finite place or size can meet no ray; it would only spoil the
+        // grid.
+        if (!std::isfinite(circle.x) || !std::isfinite(circle.y) || !std::isfinite(circle.radius))
+            return;
+        circles_.push_back(circle);
+        Circle& c = circles_.back();
+        c.radius = std::max(0.0f, c.radius);
+        // What Build needs of them all, gathered on the way in (the index is remade every
+        // physics step).
+        sumRadius_ += c.radius;
+        if (circles_.size() == 1) loX_ = hiX_ = c.x, loY_ = hiY_ = c.y;
+        loX_ = std::min(loX_, c.x), hiX_ = std::max(hiX_, c.x);
+        loY_ = std::min(loY_, c.y), hiY_ = std::max(hiY_, c.y);
+    }
     void Build();
     int size() const { return int(circles_.size()); }
 
@@ -57,6 +73,8 @@ class CircleIndex {
     std::vector<uint32_t> first_;
     std::vector<int> large_;  // circles wider than a cell
     std::vector<uint32_t> scratch_;
+    double sumRadius_ = 0;                         // of the circles added
+    float loX_ = 0, loY_ = 0, hiX_ = 0, hiY_ = 0;  // the box of their centres
     float originX_ = 0, originY_ = 0;
     float inverseCell_ = 1;
     int32_t columns_ = 0, rows_ = 0;

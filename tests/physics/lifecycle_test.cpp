@@ -153,6 +153,51 @@ TEST_F(PhysicsTest, MassFollowsRadiusAndDensity) {
     EXPECT_NEAR(rb->mass(), kPi / 2, 1e-4f);
 }
 
+// Each change of a shape's inputs, one after another, reaches the world at the next step,
+// also after steps in which nothing changed.
+TEST_F(PhysicsTest, ShapeFollowsEveryChangeOfRadiusScaleDensityAndOffsetInTurn) {
+    GameObject* parent = engine.CreateObject("parent");
+    GameObject* o = Circle("o", {0, 0}, 0.5f, 0, true, parent);
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    rb->SetLinearDamping(1e6f);  // stays where it is
+    auto* collider = o->GetComponent<CircleCollider2D>();
+    struct Change {
+        const char* label;
+        std::function<void()> apply;
+        float reach;  // how far the circle reaches towards -x
+        float mass;
+    } const changes[] = {
+        {"as made", [] {}, 0.5f, kPi / 4},
+        {"radius", [&] { collider->radius = 1; }, 1, kPi},
+        {"nothing", [] {}, 1, kPi},
+        {"parent's scale",
+         [&] {
+             parent->localScale = {2, 2};
+         },
+         2, 4 * kPi},
+        {"own scale",
+         [&] {
+             o->localScale = {0.5f, -0.5f};
+         },
+         1, kPi},
+        {"density", [&] { collider->density = 3; }, 1, 3 * kPi},
+        {"offset",
+         [&] {
+             collider->offset = {-1, 0};
+         },
+         2, 3 * kPi},
+        {"offset back", [&] { collider->offset = {}; }, 1, 3 * kPi},
+        {"radius back", [&] { collider->radius = 0.5f; }, 0.5f, 0.75f * kPi},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.label);
+        c.apply();
+        StepPhysics(2);
+        EXPECT_NEAR(Physics2D::Raycast(engine, {-10, 0}, {1, 0}, 20).distance, 10 - c.reach, 1e-3f);
+        EXPECT_NEAR(rb->mass(), c.mass, 1e-3f);
+    }
+}
+
 // Makes a body in every physics step, at the same place as the last ones so they are in
 // contact, and destroys the one made two steps before.
 class Spawner : public Component {
