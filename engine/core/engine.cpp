@@ -71,7 +71,7 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     GameObject* o = objects_.back().get();
     if (parent) {
         o->parent_ = parent;
-        parent->children_.push_back(o);
+        parent->AddChild(o);
         o->RefreshActive();
     }
     if (construction_.empty()) {
@@ -272,7 +272,7 @@ void Engine::DestroyNow(GameObject* object) {
         MarkDead(o);
     }
     if (object->parent_) {
-        std::erase(object->parent_->children_, object);
+        object->parent_->RemoveChild(object);
         object->parent_ = nullptr;
     }
 }
@@ -285,7 +285,7 @@ void Engine::MarkDead(GameObject* object) {
 
 bool Engine::HooksRunningIn(const GameObject* object) {
     if (object->hooksRunning_ > 0) return true;
-    for (const GameObject* child : object->children_)
+    for (const GameObject* child : object->children())
         if (HooksRunningIn(child)) return true;
     return false;
 }

@@ -58,7 +58,10 @@ class GameObject : public Object {
 
     // Hierarchy.
     GameObject* parent() const { return parent_; }
-    const std::vector<GameObject*>& children() const { return children_; }
+    const std::vector<GameObject*>& children() const {
+        if (childHoles_ > 0) SqueezeChildren();
+        return children_;
+    }
     // With worldPositionStays the world position, rotation and scale are kept.
     void SetParent(GameObject* parent, bool worldPositionStays = true);
     GameObject* FindChild(const std::string& name) const;  // direct children only
@@ -96,7 +99,7 @@ class GameObject : public Object {
     T* GetComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy()) return nullptr;
         if (T* t = GetComponent<T>()) return t;
-        for (GameObject* child : children_)
+        for (GameObject* child : children())
             if (T* t = child->GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
@@ -105,7 +108,7 @@ class GameObject : public Object {
         if (!includeInactive && !activeInHierarchy()) return;
         for (T* t : GetComponents<T>())
             out.push_back(t);
-        for (GameObject* child : children_)
+        for (GameObject* child : children())
             child->GetComponentsInChildren<T>(out, includeInactive);
     }
     // This object first, then its parent, its parent's parent and so on.
@@ -124,10 +127,18 @@ class GameObject : public Object {
     explicit GameObject(Engine* engine, std::string name);
     void Attach(std::unique_ptr<Component> component);
     void RefreshActive();
+    // Children join at the end. One that leaves leaves a hole (null) in constant time: a
+    // parent may hold every enemy of a battle. The holes are squeezed out, in order, before
+    // the list is next read, or once they are many.
+    void AddChild(GameObject* child);
+    void RemoveChild(GameObject* child);
+    void SqueezeChildren() const;
 
     Engine* engine_;
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    mutable std::vector<GameObject*> children_;  // read through children()
+    mutable size_t childHoles_ = 0;
+    size_t siblingSlot_ = 0;  // where it is in its parent's children_
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // own flag and every ancestor's, kept up to date

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,67 @@ TEST(GameObjectTree, AParentThatWouldMakeALoopIsRefusedWithAnError) {
     engine.Step(0.016f);  // the tree is still walkable
     engine.Destroy(root);
     engine.Step(0.016f);
+}
+
+// Child lists against a plain list kept alongside, through joins, destroys (immediate and at
+// the end of a frame), moves between parents and sibling moves, read back only now and then
+// so that the leavers' holes pile up between reads.
+TEST(GameObjectTree, ChildListsKeepTheirOrderThroughJoinsLeavesAndMoves) {
+    Engine engine;
+    GameObject* parents[2] = {engine.CreateObject("a"), engine.CreateObject("b")};
+    std::vector<GameObject*> expected[2];
+    std::mt19937 random(5);
+    auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(random)); };
+    auto leave = [&](GameObject* o) {
+        for (auto& list : expected)
+            std::erase(list, o);
+    };
+    std::vector<GameObject*> dueToGo;
+    int made = 0;
+    for (int op = 0; op < 4000; ++op) {
+        int side = pick(2);
+        std::vector<GameObject*>& list = expected[side];
+        int what = list.empty() ? 0 : pick(7);
+        if (what <= 1) {
+            list.push_back(engine.CreateObject("c" + std::to_string(made++), parents[side]));
+        } else {
+            GameObject* o = list[size_t(pick(int(list.size())))];
+            if (what == 2) {
+                leave(o);
+                engine.DestroyImmediate(o);
+            } else if (what == 3) {
+                leave(o);
+                engine.Destroy(o);
+                dueToGo.push_back(o);
+            } else if (what == 4) {
+                leave(o);
+                o->SetParent(parents[1 - side]);
+                expected[1 - side].push_back(o);
+            } else if (what == 5) {
+                leave(o);
+                o->SetAsFirstSibling();
+                list.insert(list.begin(), o);
+            } else {
+                leave(o);
+                o->SetAsLastSibling();
+                list.push_back(o);
+            }
+        }
+        if (pick(50) == 0) {
+            engine.Step(0.016f);  // the end-of-frame destroys leave their parents
+            dueToGo.clear();
+        }
+        if (pick(20) == 0 && dueToGo.empty()) {
+            SCOPED_TRACE(::testing::Message() << "after operation " << op);
+            for (int p = 0; p < 2; ++p) {
+                ASSERT_EQ(parents[p]->children(), expected[p]);
+                if (!expected[p].empty()) {
+                    size_t i = size_t(pick(int(expected[p].size())));
+                    EXPECT_EQ(expected[p][i]->siblingIndex(), int(i));
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
