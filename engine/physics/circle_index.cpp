@@ -67,7 +67,10 @@ void CircleIndex::Build() {
     filed_.resize(first_[cells]);
     // Each cell's end counts down to its start as its circles are filed, last to first.
     for (size_t i = n; i-- > 0;)
-        if (cellOf[i] < cells) filed_[--first_[cellOf[i]]] = circles_[i];
+        if (cellOf[i] < cells) {
+            const Circle& c = circles_[i];
+            filed_[--first_[cellOf[i]]] = {c.x, c.y, c.radius, uint32_t(i)};
+        }
 }
 
 bool CircleIndex::Overlaps(const Circle& c, float loX, float loY, float hiX, float hiY) {

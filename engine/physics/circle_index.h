@@ -59,17 +59,28 @@ class CircleIndex {
     template <class Visit>
     void ForEachNear(float loX, float loY, float hiX, float hiY, Visit&& visit) const;
 
+    // A circle's place alone, as the cells hold it: half the size of a Circle, so a query
+    // that only looks at most of what it visits reads half the memory.
+    struct Place {
+        float x, y, radius;
+        uint32_t circle;  // which one, for circle()
+    };
+    const Circle& circle(const Place& place) const { return circles_[place.circle]; }
+    // ForEachNear with visit(const Place&), in the same order.
+    template <class Visit>
+    void ForEachPlaceNear(float loX, float loY, float hiX, float hiY, Visit&& visit) const;
+
   private:
     int32_t Column(float x) const;
     int32_t Row(float y) const;
     static bool Overlaps(const Circle& c, float loX, float loY, float hiX, float hiY);
-    template <class Visit>
-    static bool Call(Visit& visit, const Circle& c);
+    template <class Visit, class Item>
+    static bool Call(Visit& visit, const Item& item);
 
     std::vector<Circle> circles_;  // as added
     // The circles filed in the cells, cell by cell (row by row), each cell in the order they
     // were added; first_ holds where each cell begins, then the end.
-    std::vector<Circle> filed_;
+    std::vector<Place> filed_;
     std::vector<uint32_t> first_;
     std::vector<int> large_;  // circles wider than a cell
     std::vector<uint32_t> scratch_;
@@ -97,26 +108,31 @@ inline int32_t CircleIndex::Row(float y) const {
     return int32_t(f);
 }
 
-template <class Visit>
-bool CircleIndex::Call(Visit& visit, const Circle& c) {
-    if constexpr (std::is_same_v<decltype(visit(c)), bool>) {
-        return visit(c);
+template <class Visit, class Item>
+bool CircleIndex::Call(Visit& visit, const Item& item) {
+    if constexpr (std::is_same_v<decltype(visit(item)), bool>) {
+        return visit(item);
     } else {
-        visit(c);
+        visit(item);
         return true;
     }
 }
 
 template <class Visit>
-void CircleIndex::ForEachNear(float loX, float loY, float hiX, float hiY, Visit&& visit) const {
+void CircleIndex::ForEachPlaceNear(float loX, float loY, float hiX, float hiY,
+                                   Visit&& visit) const {
     if (circles_.empty()) return;
+    auto placeOf = [&](size_t i) {
+        const Circle& c = circles_[i];
+        return Place{c.x, c.y, c.radius, uint32_t(i)};
+    };
     int32_t x0 = Column(loX - reach_), x1 = Column(hiX + reach_);
     int32_t y0 = Row(loY - reach_), y1 = Row(hiY + reach_);
     if (x0 <= x1 && y0 <= y1 &&
         (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > int64_t(circles_.size())) {
         // Cheaper to check every circle than every cell of the box.
-        for (const Circle& c : circles_)
-            if (Overlaps(c, loX, loY, hiX, hiY) && !Call(visit, c)) return;
+        for (size_t i = 0; i < circles_.size(); ++i)
+            if (Overlaps(circles_[i], loX, loY, hiX, hiY) && !Call(visit, placeOf(i))) return;
         return;
     }
     // A row's cells lie side by side in the filed array: one run of circles per row.
@@ -127,8 +143,14 @@ void CircleIndex::ForEachNear(float loX, float loY, float hiX, float hiY, Visit&
             if (!Call(visit, filed_[i])) return;
     }
     for (int i : large_)
-        if (Overlaps(circles_[size_t(i)], loX, loY, hiX, hiY) && !Call(visit, circles_[size_t(i)]))
+        if (Overlaps(circles_[size_t(i)], loX, loY, hiX, hiY) && !Call(visit, placeOf(size_t(i))))
             return;
+}
+
+template <class Visit>
+void CircleIndex::ForEachNear(float loX, float loY, float hiX, float hiY, Visit&& visit) const {
+    ForEachPlaceNear(loX, loY, hiX, hiY,
+                     [&](const Place& place) { return Call(visit, circle(place)); });
 }
 
 }  // namespace pk

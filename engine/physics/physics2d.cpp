@@ -196,18 +196,20 @@ int RaycastCount(Engine& engine, Vec2 origin, Vec2 direction, float distance, ui
     if (!world) return 0;
     // The same tests as ForEachMet without the hit's fraction and normal: a walking unit casts
     // thousands of these a second and only the count matters, which no visiting order changes.
+    // The places alone are read until one is met.
     int count = 0;
-    world->circleIndex().ForEachNear(
-        std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
-        std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
-        [&](const CircleIndex::Circle& circle) {
-            Vec2 s{seg.origin.x - circle.x, seg.origin.y - circle.y};
-            float b = s.x * s.x + s.y * s.y - circle.radius * circle.radius;
-            float a = 0;
-            if (!(b <= 0) && !(seg.along && Meets(s, b, seg.r, seg.rr, a))) return true;
-            if (Reportable(circle, layerMask)) ++count;
-            return count < limit;
-        });
+    const CircleIndex& index = world->circleIndex();
+    index.ForEachPlaceNear(std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
+                           std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
+                           [&](const CircleIndex::Place& place) {
+                               Vec2 s{seg.origin.x - place.x, seg.origin.y - place.y};
+                               float b = s.x * s.x + s.y * s.y - place.radius * place.radius;
+                               float a = 0;
+                               if (!(b <= 0) && !(seg.along && Meets(s, b, seg.r, seg.rr, a)))
+                                   return true;
+                               if (Reportable(index.circle(place), layerMask)) ++count;
+                               return count < limit;
+                           });
     return count;
 }
 
