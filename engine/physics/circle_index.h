@@ -66,7 +66,7 @@ class CircleIndex {
         uint32_t circle;  // which one, for circle()
     };
     const Circle& circle(const Place& place) const { return circles_[place.circle]; }
-    // ForEachNear with visit(const Place&), in the same order.
+    // ForEachNear with bool visit(const Place&), in the same order.
     template <class Visit>
     void ForEachPlaceNear(float loX, float loY, float hiX, float hiY, Visit&& visit) const;
 
@@ -76,6 +76,12 @@ class CircleIndex {
     static bool Overlaps(const Circle& c, float loX, float loY, float hiX, float hiY);
     template <class Visit, class Item>
     static bool Call(Visit& visit, const Item& item);
+    // The visits off the cells' path, kept out of line so that the compiler folds the visit
+    // into the one path that matters.
+    template <class Visit>
+    [[gnu::noinline]] static bool VisitAside(Visit& visit, const Place& place) {
+        return visit(place);
+    }
 
     std::vector<Circle> circles_;  // as added
     // The circles filed in the cells, cell by cell (row by row), each cell in the order they
@@ -132,7 +138,7 @@ void CircleIndex::ForEachPlaceNear(float loX, float loY, float hiX, float hiY,
         (int64_t(x1) - x0 + 1) * (int64_t(y1) - y0 + 1) > int64_t(circles_.size())) {
         // Cheaper to check every circle than every cell of the box.
         for (size_t i = 0; i < circles_.size(); ++i)
-            if (Overlaps(circles_[i], loX, loY, hiX, hiY) && !Call(visit, placeOf(i))) return;
+            if (Overlaps(circles_[i], loX, loY, hiX, hiY) && !VisitAside(visit, placeOf(i))) return;
         return;
     }
     // A row's cells lie side by side in the filed array: one run of circles per row.
@@ -140,10 +146,11 @@ void CircleIndex::ForEachPlaceNear(float loX, float loY, float hiX, float hiY,
         size_t row = size_t(y) * size_t(columns_);
         for (uint32_t i = first_[row + size_t(x0)], end = first_[row + size_t(x1) + 1]; i < end;
              ++i)
-            if (!Call(visit, filed_[i])) return;
+            if (!visit(filed_[i])) return;
     }
     for (int i : large_)
-        if (Overlaps(circles_[size_t(i)], loX, loY, hiX, hiY) && !Call(visit, placeOf(size_t(i))))
+        if (Overlaps(circles_[size_t(i)], loX, loY, hiX, hiY) &&
+            !VisitAside(visit, placeOf(size_t(i))))
             return;
 }
 
