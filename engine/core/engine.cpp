@@ -211,12 +211,12 @@ void Engine::List(Component* c) {
 }
 
 void Engine::FollowDrawn() {
+    // Holes only, no squeezing: this may run inside a hook pass, whose places must stay.
     looksListed_ = drawn;
     if (!drawn) {
         for (auto& list : active_)
             for (Component* c : list)
                 if (c && c->onlyLooks_) Unlist(c);
-        SqueezeActive();
         return;
     }
     // Drawn again: the looks enabled meanwhile join the lists, in creation order.

@@ -114,6 +114,23 @@ TEST_F(HooksTest, LooksFollowTheWorldTurningDrawnOrNot) {
     }
 }
 
+TEST_F(HooksTest, AWorldTurnedUndrawnInsideAPassFinishesThatPass) {
+    GameObject* o = engine.CreateObject("a");
+    auto* first = o->AddComponent<Recorder>("first");
+    o->AddComponent<Look>();
+    o->AddComponent<Recorder>("last");
+    engine.Step(0.001f);  // starts, no physics step
+    first->onUpdate = [this](Recorder& r) {
+        r.onUpdate = nullptr;
+        engine.drawn = false;
+        engine.CreateObject("b")->AddComponent<Recorder>("new");  // waits for the next pass
+    };
+    gCalls.clear();
+    engine.Step(0.001f);
+    std::erase_if(gCalls, [](const std::string& s) { return !s.ends_with(".Update"); });
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"first.Update", "last.Update"}));
+}
+
 TEST_F(HooksTest, ActiveChangesSendEnableAndDisable) {
     struct Case {
         const char* name;
