@@ -77,18 +77,6 @@ inline bool Meets(Vec2 s, float b, Vec2 r, float rr, float& a) {
     return 0 <= a && a <= rr;
 }
 
-// Meets, with the entry's fraction of the segment and the circle's normal there.
-bool Enters(Vec2 s, float b, Vec2 r, float rr, float& fraction, Vec2& normal) {
-    float a = 0;
-    if (!Meets(s, b, r, rr, a)) return false;
-    a /= rr;
-    fraction = a;
-    Vec2 n{s.x + a * r.x, s.y + a * r.y};
-    float len = std::sqrt(n.x * n.x + n.y * n.y);
-    normal = len < b2_epsilon ? Vec2{} : Vec2{n.x * (1 / len), n.y * (1 / len)};
-    return true;
-}
-
 // A ray as the queries use it: cut to its length, with its end and the segment between.
 struct Segment {
     Vec2 origin, dir, end, r;
@@ -134,25 +122,50 @@ PhysicsWorld* Prepare(Engine& engine, Vec2 origin, Vec2 direction, float distanc
     return world;
 }
 
-// Visits the circles near the segment; visit(circle, inside, squared centre distance,
-// fraction, normal) is called for each one the ray meets, and may stop the query by returning
-// false.
+// How the segment meets a circle: s is its start from the centre, centre the squared length
+// of s; it starts inside, or enters at a (unscaled) along the segment.
+struct Meeting {
+    Vec2 s;
+    float centre = 0, a = 0;
+    bool inside = false;
+};
+
+// Whether the segment starts in or enters the circle at (x, y).
+inline bool Meet(const Segment& seg, float x, float y, float radius, Meeting& m) {
+    m.s = {seg.origin.x - x, seg.origin.y - y};
+    m.centre = m.s.x * m.s.x + m.s.y * m.s.y;
+    float b = m.centre - radius * radius;
+    m.inside = b <= 0;
+    return m.inside || (seg.along && Meets(m.s, b, seg.r, seg.rr, m.a));
+}
+
+// Visits the places of the circles whose boxes lie near the segment, as ForEachPlaceNear.
+template <class Visit>
+void ForEachPlaceNearSegment(const CircleIndex& index, const Segment& seg, Visit&& visit) {
+    index.ForEachPlaceNear(std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
+                           std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
+                           visit);
+}
+
+// Visits the circles the ray meets; visit(circle, inside, squared centre distance, fraction,
+// normal) may stop the query by returning false.
 template <class Visit>
 void ForEachMet(PhysicsWorld& world, const Segment& seg, Visit&& visit) {
-    world.circleIndex().ForEachNear(
-        std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
-        std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
-        [&](const CircleIndex::Circle& circle) {
-            Vec2 s{seg.origin.x - circle.x, seg.origin.y - circle.y};
-            float centre = s.x * s.x + s.y * s.y;
-            float b = centre - circle.radius * circle.radius;
-            float fraction = 0;
-            Vec2 normal;
-            bool inside = b <= 0;
-            if (!inside && !(seg.along && Enters(s, b, seg.r, seg.rr, fraction, normal)))
-                return true;
-            return visit(circle, inside, centre, fraction, normal);
-        });
+    const CircleIndex& index = world.circleIndex();
+    ForEachPlaceNearSegment(index, seg, [&](const CircleIndex::Place& place) {
+        Meeting m;
+        if (!Meet(seg, place.x, place.y, place.radius, m)) return true;
+        float fraction = 0;
+        Vec2 normal;
+        if (!m.inside) {
+            // The entry's fraction of the segment and the circle's normal there.
+            fraction = m.a / seg.rr;
+            Vec2 n{m.s.x + fraction * seg.r.x, m.s.y + fraction * seg.r.y};
+            float len = std::sqrt(n.x * n.x + n.y * n.y);
+            normal = len < b2_epsilon ? Vec2{} : Vec2{n.x * (1 / len), n.y * (1 / len)};
+        }
+        return visit(index.circle(place), m.inside, m.centre, fraction, normal);
+    });
 }
 
 }  // namespace
@@ -194,22 +207,17 @@ int RaycastCount(Engine& engine, Vec2 origin, Vec2 direction, float distance, ui
     Segment seg;
     auto world = Prepare(engine, origin, direction, distance, layerMask, "RaycastCount", seg);
     if (!world) return 0;
-    // The same tests as ForEachMet without the hit's fraction and normal: a walking unit casts
-    // thousands of these a second and only the count matters, which no visiting order changes.
-    // The places alone are read until one is met.
+    // ForEachMet's test without the hit's fraction and normal: a walking unit casts thousands
+    // of these a second and only the count matters, which no visiting order changes. The
+    // places alone are read until one is met.
     int count = 0;
     const CircleIndex& index = world->circleIndex();
-    index.ForEachPlaceNear(std::min(seg.origin.x, seg.end.x), std::min(seg.origin.y, seg.end.y),
-                           std::max(seg.origin.x, seg.end.x), std::max(seg.origin.y, seg.end.y),
-                           [&](const CircleIndex::Place& place) {
-                               Vec2 s{seg.origin.x - place.x, seg.origin.y - place.y};
-                               float b = s.x * s.x + s.y * s.y - place.radius * place.radius;
-                               float a = 0;
-                               if (!(b <= 0) && !(seg.along && Meets(s, b, seg.r, seg.rr, a)))
-                                   return true;
-                               if (Reportable(index.circle(place), layerMask)) ++count;
-                               return count < limit;
-                           });
+    ForEachPlaceNearSegment(index, seg, [&](const CircleIndex::Place& place) {
+        Meeting m;
+        if (!Meet(seg, place.x, place.y, place.radius, m)) return true;
+        if (Reportable(index.circle(place), layerMask)) ++count;
+        return count < limit;
+    });
     return count;
 }
 
