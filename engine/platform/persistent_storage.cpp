@@ -93,4 +93,9 @@ std::unique_ptr<PersistentStorage> MakeDataFolderStorage() {
 
 #endif
 
+PersistentStorage& DataFolderStorage() {
+    static std::unique_ptr<PersistentStorage> storage = MakeDataFolderStorage();
+    return *storage;
+}
+
 }  // namespace pk::platform

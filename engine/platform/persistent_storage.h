@@ -60,4 +60,9 @@ class HeldStorage : public PersistentStorage {
 // mount the page made before the game started.
 std::unique_ptr<PersistentStorage> MakeDataFolderStorage();
 
+// The program's one data folder storage, for writers that only ask for a flush: one shared
+// storage lets a browser's flushes asked during a copy wait for the next one instead of each
+// starting a copy of its own.
+PersistentStorage& DataFolderStorage();
+
 }  // namespace pk::platform
