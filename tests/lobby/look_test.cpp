@@ -25,24 +25,17 @@
 namespace pk::game::testing {
 namespace {
 
-struct Shape {
-    int w, h;
-};
 constexpr Shape kShapes[] = {{540, 960}, {720, 1600}, {1080, 1920}, {800, 1000}};
-
-std::string Name(Shape s) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h);
-}
 
 // Checks the screen as it is now and keeps its picture when PK_LOOK_DIR is set.
 void Look(LobbyScreen& screen, Shape shape, const std::string& state) {
     SCOPED_TRACE(state);
     for (const std::string& fault : LookFaults(screen.engine(), {float(shape.w), float(shape.h)}))
-        ADD_FAILURE() << state << " at " << Name(shape) << ": " << fault;
+        ADD_FAILURE() << state << " at " << ShapeName(shape) << ": " << fault;
     if (const char* dir = std::getenv("PK_LOOK_DIR")) {
         std::string path = screen.Screenshot(state);
         std::filesystem::copy_file(path,
-                                   std::string(dir) + "/" + state + "_" + Name(shape) + ".png",
+                                   std::string(dir) + "/" + state + "_" + ShapeName(shape) + ".png",
                                    std::filesystem::copy_options::overwrite_existing);
     }
 }
@@ -50,7 +43,7 @@ void Look(LobbyScreen& screen, Shape shape, const std::string& state) {
 // The unit page's top at any shape: each cell's level and full-level marker on rows of their
 // own, and the first owned units above the fold, not pushed below it by the formation.
 void LookAtUnitPage(LobbyScreen& screen, Shape shape) {
-    SCOPED_TRACE("unit page at " + Name(shape));
+    SCOPED_TRACE("unit page at " + ShapeName(shape));
     const Rect view = screen.Find("Paged View")->GetComponent<RectTransform>()->screenRect();
     GameObject* owned = screen.Find("Paged View/Content/Page 2/Content/Have Grid");
     ASSERT_NE(owned, nullptr);
@@ -97,7 +90,7 @@ void MakeAdvanced(DataController& data) {
 
 TEST(LobbyLook, EveryLobbyScreenReadsRightAtEachShape) {
     for (Shape shape : kShapes) {
-        SCOPED_TRACE(Name(shape));
+        SCOPED_TRACE(ShapeName(shape));
         LobbyScreen screen(shape.w, shape.h);
         ASSERT_TRUE(screen.ready());
         screen.Settle();
@@ -226,7 +219,7 @@ TEST(LobbyLook, TheSoundSwitchesLookApartOnAndOff) {
 // reveal of the unit a clear pays.
 TEST(BattleLook, EveryBattleScreenReadsRightAtEachShape) {
     for (Shape shape : kShapes) {
-        SCOPED_TRACE(Name(shape));
+        SCOPED_TRACE(ShapeName(shape));
         for (bool clear : {true, false}) {
             LobbyScreen screen(shape.w, shape.h);
             ASSERT_TRUE(screen.ready());

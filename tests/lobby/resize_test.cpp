@@ -12,14 +12,6 @@
 namespace pk::game::testing {
 namespace {
 
-struct Shape {
-    int w, h;
-};
-
-std::string Name(Shape s) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h);
-}
-
 // The lobby at rest on a page.
 void ShowPage(LobbyScreen& screen, int page) {
     screen.pages().TabClick(page);
@@ -37,7 +29,8 @@ TEST(LobbyResize, LaysOutAsALobbyOpenedAtTheNewSize) {
         {{540, 960}, {960, 720}, 1},  // turned on its side
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(Name(c.from) + " to " + Name(c.to) + ", page " + std::to_string(c.page));
+        SCOPED_TRACE(ShapeName(c.from) + " to " + ShapeName(c.to) + ", page " +
+                     std::to_string(c.page));
         UiLayout expected;
         {
             LobbyScreen fresh(c.to.w, c.to.h);
@@ -51,15 +44,13 @@ TEST(LobbyResize, LaysOutAsALobbyOpenedAtTheNewSize) {
         screen.Resize(c.to.w, c.to.h);
         screen.Settle();
 
-        for (const std::string& line : LayoutDifferences(expected, TakeUiLayout(screen.engine())))
-            ADD_FAILURE() << line;
-        for (const std::string& fault : LookFaults(screen.engine(), {float(c.to.w), float(c.to.h)}))
-            ADD_FAILURE() << "after the resize: " << fault;
+        for (const std::string& fault : ResizeFaults(expected, screen.engine(), c.to))
+            ADD_FAILURE() << fault;
         if (const char* dir = std::getenv("PK_LOOK_DIR"))
-            std::filesystem::copy_file(
-                screen.Screenshot("resized"),
-                std::string(dir) + "/resized_" + Name(c.from) + "_to_" + Name(c.to) + ".png",
-                std::filesystem::copy_options::overwrite_existing);
+            std::filesystem::copy_file(screen.Screenshot("resized"),
+                                       std::string(dir) + "/resized_" + ShapeName(c.from) + "_to_" +
+                                           ShapeName(c.to) + ".png",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 }
 

@@ -238,4 +238,15 @@ std::vector<std::string> LayoutDifferences(const UiLayout& want, const UiLayout&
     return lines;
 }
 
+std::string ShapeName(Shape s) {
+    return std::to_string(s.w) + "x" + std::to_string(s.h);
+}
+
+std::vector<std::string> ResizeFaults(const UiLayout& opened, Engine& engine, Shape to) {
+    std::vector<std::string> lines = LayoutDifferences(opened, TakeUiLayout(engine));
+    for (const std::string& fault : LookFaults(engine, {float(to.w), float(to.h)}))
+        lines.push_back("after the resize: " + fault);
+    return lines;
+}
+
 }  // namespace pk::game::testing

@@ -15,6 +15,12 @@ class Engine;
 
 namespace pk::game::testing {
 
+// A screen's size in pixels; its name ("540x960") goes into traces and picture names.
+struct Shape {
+    int w, h;
+};
+std::string ShapeName(Shape s);
+
 // One line per fault, naming the object by its path from its canvas.
 std::vector<std::string> LookFaults(Engine& engine, Vec2 screen);
 
@@ -31,5 +37,9 @@ UiLayout TakeUiLayout(Engine& engine);
 // font or cell size, or not at all; at most `limit` lines.
 std::vector<std::string> LayoutDifferences(const UiLayout& want, const UiLayout& got,
                                            int limit = 10);
+
+// What a screen just resized to `to` gets wrong: where it lies otherwise than `opened` (the same
+// screen opened at that size), then what a player would notice on it; one line per fault.
+std::vector<std::string> ResizeFaults(const UiLayout& opened, Engine& engine, Shape to);
 
 }  // namespace pk::game::testing

@@ -12,19 +12,11 @@
 namespace pk::game::testing {
 namespace {
 
-struct Shape {
-    int w, h;
-};
-
-std::string Name(Shape s) {
-    return std::to_string(s.w) + "x" + std::to_string(s.h);
-}
-
 constexpr Shape kPhone{540, 960};
 
 TEST(BattleResize, HudAndCardsLieAsInABattleOpenedAtTheNewSize) {
     for (Shape to : {Shape{720, 1600}, Shape{1080, 1920}, Shape{960, 540}}) {
-        SCOPED_TRACE(Name(kPhone) + " to " + Name(to));
+        SCOPED_TRACE(ShapeName(kPhone) + " to " + ShapeName(to));
         // The same battle, frame for frame: one opened at the new size, one resized halfway.
         UiLayout expected;
         {
@@ -38,11 +30,9 @@ TEST(BattleResize, HudAndCardsLieAsInABattleOpenedAtTheNewSize) {
         b.Frames(20);
         b.Resize(to.w, to.h);
         b.Frames(20);
-        for (const std::string& line : LayoutDifferences(expected, TakeUiLayout(b.engine())))
-            ADD_FAILURE() << line;
-        for (const std::string& fault : LookFaults(b.engine(), {float(to.w), float(to.h)}))
-            ADD_FAILURE() << "after the resize: " << fault;
-        b.Shot("resized_" + Name(to) + ".png");
+        for (const std::string& fault : ResizeFaults(expected, b.engine(), to))
+            ADD_FAILURE() << fault;
+        b.Shot("resized_" + ShapeName(to) + ".png");
     }
 }
 
