@@ -71,7 +71,7 @@ GameObject* Engine::CreateObject(const std::string& name, GameObject* parent) {
     GameObject* o = objects_.back().get();
     if (parent) {
         o->parent_ = parent;
-        parent->AddChild(o);
+        parent->children_.Add(o);
         o->RefreshActive();
     }
     if (construction_.empty()) {
@@ -272,7 +272,7 @@ void Engine::DestroyNow(GameObject* object) {
         MarkDead(o);
     }
     if (object->parent_) {
-        object->parent_->RemoveChild(object);
+        object->parent_->children_.Remove(object);
         object->parent_ = nullptr;
     }
 }

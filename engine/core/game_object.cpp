@@ -54,9 +54,9 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     float rot = rotation();
     Vec2 scale = lossyScale();
     bool was = activeInHierarchy();
-    if (parent_) parent_->RemoveChild(this);
+    if (parent_) parent_->children_.Remove(this);
     parent_ = parent;
-    if (parent_) parent_->AddChild(this);
+    if (parent_) parent_->children_.Add(this);
     RefreshActive();
     if (worldPositionStays) {
         Vec2 ps = parent_ ? parent_->lossyScale() : Vec2{1, 1};
@@ -78,45 +78,19 @@ GameObject* GameObject::FindChild(const std::string& childName) const {
 int GameObject::siblingIndex() const {
     if (!parent_) return 0;
     parent_->children();  // squeezed, so the slot is the place
-    return int(siblingSlot_);
+    return listSlot_;
 }
 
 void GameObject::SetAsLastSibling() {
     if (!parent_) return;
-    GameObject* parent = parent_;
-    parent->RemoveChild(this);
-    parent->AddChild(this);
+    parent_->children_.Remove(this);
+    parent_->children_.Add(this);
 }
 
 void GameObject::SetAsFirstSibling() {
     if (!parent_) return;
-    GameObject* parent = parent_;
-    parent->RemoveChild(this);
-    parent->SqueezeChildren();
-    parent->children_.insert(parent->children_.begin(), this);
-    for (size_t i = 0; i < parent->children_.size(); ++i)
-        parent->children_[i]->siblingSlot_ = i;
-}
-
-void GameObject::AddChild(GameObject* child) {
-    child->siblingSlot_ = children_.size();
-    children_.push_back(child);
-}
-
-void GameObject::RemoveChild(GameObject* child) {
-    size_t slot = child->siblingSlot_;
-    if (slot >= children_.size() || children_[slot] != child) return;
-    children_[slot] = nullptr;
-    // Squeezed once half are holes: each removal costs constant time on average.
-    if (++childHoles_ >= 16 + children_.size() / 2) SqueezeChildren();
-}
-
-void GameObject::SqueezeChildren() const {
-    if (childHoles_ == 0) return;
-    std::erase(children_, nullptr);
-    for (size_t i = 0; i < children_.size(); ++i)
-        children_[i]->siblingSlot_ = i;
-    childHoles_ = 0;
+    parent_->children_.Remove(this);
+    parent_->children_.AddFirst(this);
 }
 
 bool GameObject::IsChildOf(const GameObject* ancestor) const {

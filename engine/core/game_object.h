@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/holed_list.h"
 #include "engine/core/math.h"
 
 namespace pk {
@@ -59,8 +60,8 @@ class GameObject : public Object {
     // Hierarchy.
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const {
-        if (childHoles_ > 0) SqueezeChildren();
-        return children_;
+        if (children_.holed()) children_.Squeeze();
+        return children_.items();
     }
     // With worldPositionStays the world position, rotation and scale are kept.
     void SetParent(GameObject* parent, bool worldPositionStays = true);
@@ -127,18 +128,15 @@ class GameObject : public Object {
     explicit GameObject(Engine* engine, std::string name);
     void Attach(std::unique_ptr<Component> component);
     void RefreshActive();
-    // Children join at the end. One that leaves leaves a hole (null) in constant time: a
-    // parent may hold every enemy of a battle. The holes are squeezed out, in order, before
-    // the list is next read, or once they are many.
-    void AddChild(GameObject* child);
-    void RemoveChild(GameObject* child);
-    void SqueezeChildren() const;
 
     Engine* engine_;
     GameObject* parent_ = nullptr;
-    mutable std::vector<GameObject*> children_;  // read through children()
-    mutable size_t childHoles_ = 0;
-    size_t siblingSlot_ = 0;  // where it is in its parent's children_
+    // Children join at the end. One that leaves leaves a hole in constant time (a parent may
+    // hold every enemy of a battle); the holes are squeezed out before the list is read.
+    mutable HoledList<GameObject> children_;
+    template <class>
+    friend class HoledList;
+    int listSlot_ = -1;  // where it is in its parent's children_
     std::vector<std::unique_ptr<Component>> components_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;  // own flag and every ancestor's, kept up to date

@@ -51,7 +51,9 @@ class CircleCollider2D : public Component {
 
   private:
     friend class PhysicsWorld;
-    int worldSlot_ = -1;  // in the world's list, while registered
+    template <class>
+    friend class HoledList;
+    int listSlot_ = -1;  // in the world's list, while registered
     friend class Rigidbody2D;
 
     // Puts the shape on the object's body (or an own static body) if it is enabled.

@@ -25,25 +25,6 @@ std::unordered_map<const Engine*, std::weak_ptr<PhysicsWorld>>& Registry() {
 
 }  // namespace
 
-template <class T>
-void PhysicsWorld::Members<T>::Add(T* item) {
-    item->worldSlot_ = int(list.size());
-    list.push_back(item);
-}
-
-template <class T>
-void PhysicsWorld::Members<T>::Remove(T* item) {
-    int slot = item->worldSlot_;
-    if (slot < 0 || size_t(slot) >= list.size() || list[size_t(slot)] != item) return;
-    list[size_t(slot)] = nullptr;
-    item->worldSlot_ = -1;
-    if (++holes < 64 + list.size() / 2) return;
-    std::erase(list, nullptr);
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i]->worldSlot_ = int(i);
-    holes = 0;
-}
-
 std::shared_ptr<PhysicsWorld> PhysicsWorld::For(Engine& engine) {
     if (auto world = Existing(engine)) return world;
     auto world = std::make_shared<PhysicsWorld>();
@@ -113,7 +94,7 @@ void PhysicsWorld::Unregister(CircleCollider2D* collider) {
 CircleIndex& PhysicsWorld::circleIndex() {
     if (!circleIndexStale_) return circleIndex_;
     circleIndex_.Clear();
-    for (CircleCollider2D* collider : colliders_.list) {
+    for (CircleCollider2D* collider : colliders_.items()) {
         if (!collider) continue;
         // The collider's copy of its shape: the same numbers, one pointer less to follow.
         Vec2 p = collider->shapeCenter_;
@@ -128,9 +109,9 @@ CircleIndex& PhysicsWorld::circleIndex() {
 
 void PhysicsWorld::SyncTransforms() {
     // Bodies first: a collider's shape is placed relative to its body.
-    for (Rigidbody2D* body : rigidbodies_.list)
+    for (Rigidbody2D* body : rigidbodies_.items())
         if (body) body->SyncFromObject();
-    for (CircleCollider2D* collider : colliders_.list)
+    for (CircleCollider2D* collider : colliders_.items())
         if (collider) collider->SyncFromObject();
     circleIndexStale_ = true;
 }
@@ -138,13 +119,13 @@ void PhysicsWorld::SyncTransforms() {
 void PhysicsWorld::Step(float dt) {
     if (dt <= 0) return;
     SyncTransforms();
-    for (Rigidbody2D* body : rigidbodies_.list)
+    for (Rigidbody2D* body : rigidbodies_.items())
         if (body) body->BeginStep(dt);
     world_->Step(dt, kVelocityIterations, kPositionIterations);
     for (b2Body* body : destroyAfterStep_)
         world_->DestroyBody(body);
     destroyAfterStep_.clear();
-    for (Rigidbody2D* body : rigidbodies_.list)
+    for (Rigidbody2D* body : rigidbodies_.items())
         if (body) body->EndStep();
     circleIndexStale_ = true;
     ++stepCount_;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/holed_list.h"
 #include "engine/physics/circle_index.h"
 
 class b2World;
@@ -80,17 +81,9 @@ class PhysicsWorld {
   private:
     std::unique_ptr<b2World> world_;
     std::vector<b2Body*> destroyAfterStep_;
-    // Bodies and colliders in the order they joined; one that leaves leaves a hole (null) in
-    // constant time, and the holes are squeezed out once they are many. Each knows its slot.
-    template <class T>
-    struct Members {
-        std::vector<T*> list;
-        size_t holes = 0;
-        void Add(T* item);
-        void Remove(T* item);
-    };
-    Members<Rigidbody2D> rigidbodies_;
-    Members<CircleCollider2D> colliders_;
+    // Bodies and colliders in the order they joined (the steps' loops skip the holes).
+    HoledList<Rigidbody2D> rigidbodies_;
+    HoledList<CircleCollider2D> colliders_;
     int stepCount_ = 0;
     CircleIndex circleIndex_;
     bool circleIndexStale_ = true;

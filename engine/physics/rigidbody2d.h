@@ -73,7 +73,9 @@ class Rigidbody2D : public Component {
 
   private:
     friend class PhysicsWorld;
-    int worldSlot_ = -1;  // in the world's list, while registered
+    template <class>
+    friend class HoledList;
+    int listSlot_ = -1;  // in the world's list, while registered
     friend class CircleCollider2D;
 
     void CreateBody();
