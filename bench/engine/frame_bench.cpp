@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bare_circle.h"
 #include "engine/core/engine.h"
 #include "engine/physics/circle_collider2d.h"
 #include "engine/physics/physics2d.h"
@@ -151,20 +152,8 @@ struct BareCrowd {
     BareCrowd() {
         world.SetContinuousPhysics(false);
         for (int i = 0; i < kBodies; ++i) {
-            b2BodyDef def;
-            def.type = b2_dynamicBody;
-            def.position = {float(i % 40) - 19.5f, float(i / 40) - 12};
-            def.linearDamping = def.angularDamping = 5;
-            def.fixedRotation = true;
-            b2Body* body = world.CreateBody(&def);
-            b2CircleShape circle;
-            circle.m_radius = 0.5f;
-            b2FixtureDef fixture;
-            fixture.shape = &circle;
-            fixture.density = 1;
-            fixture.friction = 0;
-            body->CreateFixture(&fixture);
-            bodies.push_back(body);
+            bodies.push_back(bench::MakeBareCircle(
+                world, {float(i % 40) - 19.5f, float(i / 40) - 12}, 0.5f, b2_dynamicBody));
         }
         for (int i = 0; i < 100; ++i)
             Step();

@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/bare_circle.h"
+
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
@@ -94,21 +96,7 @@ struct Swarm {
     }
 
     b2Body* MakeBody(b2Vec2 at, float radius, b2BodyType type) {
-        b2BodyDef def;
-        def.type = type;
-        def.position = at;
-        def.linearDamping = 5;
-        def.angularDamping = 5;
-        def.fixedRotation = true;
-        b2Body* body = world.CreateBody(&def);
-        b2CircleShape circle;
-        circle.m_radius = radius;
-        b2FixtureDef fixture;
-        fixture.shape = &circle;
-        fixture.density = 1;
-        fixture.friction = 0;
-        body->CreateFixture(&fixture);
-        return body;
+        return pk::bench::MakeBareCircle(world, at, radius, type);
     }
 
     float Uniform(float lo, float hi) {
