@@ -1,8 +1,5 @@
 #include "engine/core/prefs.h"
 
-#include <unistd.h>
-#include <cstdio>
-#include <filesystem>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -73,24 +70,10 @@ void Prefs::Load() {
 
 namespace {
 
-// One atomic replace: a temporary file, synced, renamed over the old one.
 void WriteFile(const std::string& path, const std::string& body) {
-    std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        log::Warning("cannot write preferences to " + tmp);
-        return;
-    }
-    bool ok = std::fwrite(body.data(), 1, body.size(), f) == body.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    std::error_code ec;
-    if (ok) std::filesystem::rename(tmp, path, ec);
-    if (!ok || ec) {
-        std::filesystem::remove(tmp, ec);
-        log::Warning("cannot write preferences to " + path);
-    }
+    std::string problem;
+    if (!WriteSmallFile(path, body, problem))
+        log::Warning("cannot write preferences to " + path + ": " + problem);
 }
 
 }  // namespace
