@@ -100,9 +100,18 @@ AppendFile OpenRegularForAppend(const std::string& path) {
     return out;
 }
 
-bool WriteSmallFile(const std::string& path, const std::string& body, std::string& problem) {
+bool WriteSmallFile(const std::string& path, const std::string& body, std::string& problem,
+                    int mode) {
     std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0640);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
+    // A temporary left by an earlier run keeps its own mode unless it is set again.
+    if (fd >= 0 && ::fchmod(fd, mode_t(mode)) != 0) {
+        int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        problem = Reason("cannot be written", error);
+        return false;
+    }
     if (fd < 0) {
         problem = Reason("cannot be written", errno);
         return false;

@@ -24,8 +24,10 @@ SmallFile ReadSmallFile(const std::string& path, size_t maxBytes);
 
 // Replaces the file at path with body as one step: written beside it, flushed to the disk,
 // then renamed over it, so a crash leaves the old file or the new one, never half of one.
-// False (problem says why) when it could not be written; the old file is then as it was.
-bool WriteSmallFile(const std::string& path, const std::string& body, std::string& problem);
+// False (problem says why) when it could not be written; the old file is then as it was. The
+// new file has mode (readable by its owner and group unless asked otherwise).
+bool WriteSmallFile(const std::string& path, const std::string& body, std::string& problem,
+                    int mode = 0640);
 
 struct AppendFile {
     int fd = -1;            // open for appending; -1 when it could not be opened

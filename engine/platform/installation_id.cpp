@@ -1,7 +1,6 @@
 #include "engine/platform/installation_id.h"
 
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include "common/secure_random.h"
@@ -62,23 +61,10 @@ bool CreateInstallationId(const std::string& path, std::string& id, std::string&
             return false;
         }
     }
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << fresh << '\n';
-        out.flush();
-        if (!out) {
-            error = "cannot write " + temporary;
-            return false;
-        }
-    }
     // Whoever reads it can sign in as this player: for the owner's eyes only.
-    fs::permissions(temporary, fs::perms::owner_read | fs::perms::owner_write,
-                    fs::perm_options::replace, ec);
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        error = "cannot write " + path;
+    std::string problem;
+    if (!WriteSmallFile(path, fresh + "\n", problem, 0600)) {
+        error = path + " " + problem;
         return false;
     }
     id = fresh;

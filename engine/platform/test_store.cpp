@@ -1,8 +1,6 @@
 #include "engine/platform/test_store.h"
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -202,17 +200,9 @@ void TestStore::SavePending() const {
     for (const Product& p : pending_)
         list.push_back(
             {{"productId", p.id}, {"transactionID", p.transactionID}, {"receipt", p.receipt}});
-    std::filesystem::path path(options_.pendingPath);
-    std::filesystem::path temp = path;
-    temp += ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        if (!out) return;
-        out << list.dump();
-        if (!out) return;
-    }
-    std::error_code error;
-    std::filesystem::rename(temp, path, error);
+    std::string problem;
+    if (!WriteSmallFile(options_.pendingPath, list.dump(), problem))
+        log::Warning("test store: " + options_.pendingPath + " " + problem);
 }
 
 }  // namespace pk::platform
