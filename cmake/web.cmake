@@ -56,8 +56,14 @@ endforeach()
 function(pk_web_program target)
   set(page ${CMAKE_BINARY_DIR}/web)
   set(files ${CMAKE_BINARY_DIR}/web-files)
-  file(GLOB_RECURSE texts CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/game/*.cpp
-       ${PROJECT_SOURCE_DIR}/game/*.h ${PROJECT_SOURCE_DIR}/content/*.json)
+  # The files subset-fonts.sh takes the game's characters from: a new one there cuts again.
+  set(patterns "")
+  foreach(folder game engine backend content apps/pixelkeep)
+    foreach(ext cpp h json)
+      list(APPEND patterns ${PROJECT_SOURCE_DIR}/${folder}/*.${ext})
+    endforeach()
+  endforeach()
+  file(GLOB_RECURSE texts CONFIGURE_DEPENDS ${patterns})
   file(GLOB content CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/*)
   set(stamp ${files}/fonts.stamp)
   # SDL built on its own (not emscripten's port) needs these of emscripten's library: the
