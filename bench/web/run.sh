@@ -6,8 +6,8 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
 dir=${1:-build-web}
 scripts/web/build "$dir" >/dev/null
-[[ -f .web-test/node_modules/puppeteer-core/package.json ]] ||
-  timeout 300 npm install --silent --no-audit --no-fund --prefix .web-test puppeteer-core@26.3.0
+source scripts/web/page-driving.sh
+fetch_puppeteer "browser bench"
 
 echo "transfer size (gzip -9):"
 total=0
@@ -20,15 +20,8 @@ done
 printf '  %-16s %9s        %9d gzipped (%.2f MB)\n' "all" "" "$total" "$(echo "$total / 1048576" | bc -l)"
 
 work=$(mktemp -d)
-python3 -u scripts/web/serve.py "$dir/web" --port 0 >"$work/server.log" 2>&1 &
-server=$!
-trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
-url=""
-for _ in $(seq 100); do
-  url=$(grep -o 'http://127\.0\.0\.1:[0-9]*/' "$work/server.log" | head -n 1 || true)
-  [[ -n "$url" ]] && break
-  sleep 0.1
-done
-[[ -n "$url" ]] || { cat "$work/server.log" >&2; exit 1; }
-node bench/web/browser_bench.js --page "$url" --profile "$work/profile" \
+page_server=""
+trap '[[ -z "$page_server" ]] || kill "$page_server" 2>/dev/null || true; rm -rf "$work"' EXIT
+start_page_server "$work/server.log" python3 -u scripts/web/serve.py "$dir/web" --port 0
+node bench/web/browser_bench.js --page "$page_url" --profile "$work/profile" \
   --puppeteer "$root/.web-test/node_modules" --chromium "${PIXELKEEP_CHROMIUM:-chromium}"
