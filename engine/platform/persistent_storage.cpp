@@ -67,10 +67,26 @@ EM_JS(void, pk_storage_start_copy, (CopyFinished* finished), {
 });
 // clang-format on
 
-std::unique_ptr<PersistentStorage> MakeDataFolderStorage() {
-    return std::make_unique<CopyingStorage>([](CopyFinished finished) {
+namespace {
+
+// The program's one copier of the data folder: flushes asked by any part of the game while a
+// copy is under way share the next copy, instead of each queueing a whole copy of its own.
+CopyingStorage& DataFolderCopies() {
+    static CopyingStorage copies([](CopyFinished finished) {
         pk_storage_start_copy(new CopyFinished(std::move(finished)));
     });
+    return copies;
+}
+
+class DataFolderStorage : public PersistentStorage {
+  public:
+    void Flush(Done done) override { DataFolderCopies().Flush(std::move(done)); }
+};
+
+}  // namespace
+
+std::unique_ptr<PersistentStorage> MakeDataFolderStorage() {
+    return std::make_unique<DataFolderStorage>();
 }
 
 #else

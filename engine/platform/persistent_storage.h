@@ -57,7 +57,8 @@ class HeldStorage : public PersistentStorage {
 };
 
 // The data folder's storage on this build: a desktop's disk, or in a browser the IndexedDB
-// mount the page made before the game started.
+// mount the page made before the game started, copied by one CopyingStorage that every
+// storage made here shares (a flush is answered even when its storage is gone by then).
 std::unique_ptr<PersistentStorage> MakeDataFolderStorage();
 
 // The program's one data folder storage, for writers that only ask for a flush: one shared
