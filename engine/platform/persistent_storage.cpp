@@ -78,7 +78,7 @@ CopyingStorage& DataFolderCopies() {
     return copies;
 }
 
-class DataFolderStorage : public PersistentStorage {
+class SharedCopierStorage : public PersistentStorage {
   public:
     void Flush(Done done) override { DataFolderCopies().Flush(std::move(done)); }
 };
@@ -86,7 +86,7 @@ class DataFolderStorage : public PersistentStorage {
 }  // namespace
 
 std::unique_ptr<PersistentStorage> MakeDataFolderStorage() {
-    return std::make_unique<DataFolderStorage>();
+    return std::make_unique<SharedCopierStorage>();
 }
 
 #else
