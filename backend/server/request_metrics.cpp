@@ -21,12 +21,15 @@ bool IsName(std::string_view s) {
     return true;
 }
 
+// The map's entry for key, made when missing; the caller holds the map's mutex.
 template <class Map, class Key>
-auto& Slot(std::mutex& mutex, Map& map, const Key& key) {
-    std::lock_guard lock(mutex);
-    auto& slot = map[key];
-    if (!slot) slot = std::make_unique<typename Map::mapped_type::element_type>();
-    return *slot;
+auto& Slot(Map& map, const Key& key) {
+    auto it = map.find(key);
+    if (it == map.end()) {
+        using Value = typename Map::mapped_type::element_type;
+        it = map.emplace(typename Map::key_type(key), std::make_unique<Value>()).first;
+    }
+    return *it->second;
 }
 
 }  // namespace
@@ -41,10 +44,17 @@ std::string RequestMetrics::OperationLabel(std::string_view path) {
     return "other";
 }
 
-void RequestMetrics::Count(std::string_view operationLabel, int status, double seconds) {
-    std::string operation(operationLabel);
-    Slot(mutex_, requests_, std::pair{operation, status}).fetch_add(1, std::memory_order_relaxed);
-    Latency& l = Slot(mutex_, latency_, operation);
+void RequestMetrics::Count(std::string_view operation, int status, double seconds) {
+    std::atomic<uint64_t>* requests;
+    Latency* latency;
+    {
+        std::lock_guard lock(mutex_);
+        Operation& o = Slot(operations_, operation);
+        requests = &Slot(o.byStatus, status);
+        latency = &o.latency;
+    }
+    requests->fetch_add(1, std::memory_order_relaxed);
+    Latency& l = *latency;
     for (size_t i = 0; i < kBuckets.size(); ++i) {
         if (seconds <= kBuckets[i]) l.buckets[i].fetch_add(1, std::memory_order_relaxed);
     }
@@ -53,20 +63,24 @@ void RequestMetrics::Count(std::string_view operationLabel, int status, double s
 }
 
 void RequestMetrics::Refused(std::string_view reason) {
-    Slot(mutex_, refused_, std::string(reason)).fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard lock(mutex_);
+    Slot(refused_, reason).fetch_add(1, std::memory_order_relaxed);
 }
 
 void RequestMetrics::Write(std::string& out) const {
     std::lock_guard lock(mutex_);
     out += "# HELP pixelkeep_requests_total Requests answered, by operation and HTTP status.\n";
     out += "# TYPE pixelkeep_requests_total counter\n";
-    for (auto& [key, n] : requests_) {
-        out += "pixelkeep_requests_total{operation=\"" + key.first + "\",status=\"" +
-               std::to_string(key.second) + "\"} " + std::to_string(n->load()) + "\n";
+    for (auto& [operation, o] : operations_) {
+        for (auto& [status, n] : o->byStatus) {
+            out += "pixelkeep_requests_total{operation=\"" + operation + "\",status=\"" +
+                   std::to_string(status) + "\"} " + std::to_string(n->load()) + "\n";
+        }
     }
     out += "# HELP pixelkeep_request_seconds Time from a request's arrival to its answer.\n";
     out += "# TYPE pixelkeep_request_seconds histogram\n";
-    for (auto& [operation, l] : latency_) {
+    for (auto& [operation, o] : operations_) {
+        const Latency* l = &o->latency;
         std::string label = "operation=\"" + operation + "\"";
         for (size_t i = 0; i < kBuckets.size(); ++i) {
             out += "pixelkeep_request_seconds_bucket{" + label + ",le=\"" + Number(kBuckets[i]) +

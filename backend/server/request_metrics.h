@@ -2,8 +2,8 @@
 // Counters of the HTTP front for GET /metrics, in the Prometheus text format: requests by
 // operation and status, their latency as histograms, and refusals by reason. Operations are a
 // fixed set of labels (the operation's name, "health", "metrics", "web" for page files, "other"
-// for anything else), so no client can grow the output. Thread-safe and lock-free on the
-// counting side: counting takes a mutex only the first time a label pair is seen.
+// for anything else), so no client can grow the output. Thread-safe: counting a request takes
+// the mutex once, to find its counters (made the first time a label is seen), and adds outside it.
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -37,10 +37,14 @@ class RequestMetrics {
         std::atomic<uint64_t> count{0};
         std::atomic<uint64_t> microseconds{0};
     };
+    // One operation's counters: requests by status, and their latency.
+    struct Operation {
+        std::map<int, std::unique_ptr<std::atomic<uint64_t>>> byStatus;
+        Latency latency;
+    };
     mutable std::mutex mutex_;
-    std::map<std::pair<std::string, int>, std::unique_ptr<std::atomic<uint64_t>>> requests_;
-    std::map<std::string, std::unique_ptr<Latency>> latency_;
-    std::map<std::string, std::unique_ptr<std::atomic<uint64_t>>> refused_;
+    std::map<std::string, std::unique_ptr<Operation>, std::less<>> operations_;
+    std::map<std::string, std::unique_ptr<std::atomic<uint64_t>>, std::less<>> refused_;
 };
 
 // One gauge or counter line with its HELP and TYPE, for the writers of the metrics text.
