@@ -62,6 +62,13 @@ Reply Dispatcher::ErrorReply(const Error& error) {
                  ToJson(error).dump(-1, ' ', false, Json::error_handler_t::replace)};
 }
 
+// A refusal keeps the delay its sender asked for (wrong operator keys are answered slowly).
+Reply Dispatcher::RefusalReply(const ApiError& e) {
+    Reply reply = ErrorReply(e.ToError());
+    reply.delayMs = e.answerDelayMs();
+    return reply;
+}
+
 Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
                          std::string_view operatorKey, std::string_view body,
                          std::string_view clientAddress) const {
@@ -78,9 +85,7 @@ Reply Dispatcher::Handle(std::string_view path, std::string_view sessionToken,
         }
         return Reply{200, route->second(sessionToken, operatorKey, body, clientAddress).dump()};
     } catch (const ApiError& e) {
-        Reply reply = ErrorReply(e.ToError());
-        reply.delayMs = e.answerDelayMs();
-        return reply;
+        return RefusalReply(e);
     } catch (const SqlError& e) {
         databaseErrors_[static_cast<size_t>(e.kind())].fetch_add(1, std::memory_order_relaxed);
         if (logError_) logError_(std::string(path) + ": " + e.what());
@@ -105,9 +110,7 @@ Reply Dispatcher::CheckOperatorKey(std::string_view operatorKey,
         service_.CheckOperatorKey(operatorKey, clientAddress);
         return Reply{200, ""};
     } catch (const ApiError& e) {
-        Reply reply = ErrorReply(e.ToError());
-        reply.delayMs = e.answerDelayMs();
-        return reply;
+        return RefusalReply(e);
     }
 }
 

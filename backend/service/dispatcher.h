@@ -37,6 +37,7 @@ class Dispatcher {
     void WriteMetrics(std::string& out) const;
 
   private:
+    static Reply RefusalReply(const ApiError& e);
     using Route = std::function<Json(std::string_view token, std::string_view operatorKey,
                                      std::string_view body, std::string_view clientAddress)>;
     template <class Request, class Answer>
