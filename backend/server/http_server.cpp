@@ -136,7 +136,7 @@ struct HttpServer::Impl {
     // Counts a connection against its address's share; past it (or past the cap) the oldest
     // idle connection of the address (or of all) is closed instead. False when none is idle:
     // the connection is to be refused.
-    bool Admit(Connection* c, const std::string& address);
+    bool Admit(const std::string& address);
     void Leave(const std::string& address);
     // Idle connections, oldest first, for closing when room is needed.
     void MarkIdle(const std::shared_ptr<Connection>& c);
@@ -240,7 +240,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   private:
     bool Admitted() {
-        if (server_.Admit(this, address_)) {
+        if (server_.Admit(address_)) {
             admitted_ = true;
             return true;
         }
@@ -682,7 +682,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     size_t requestBytes_ = 0;
 };
 
-bool HttpServer::Impl::Admit(Connection*, const std::string& address) {
+bool HttpServer::Impl::Admit(const std::string& address) {
     {
         std::lock_guard lock(usesMutex);
         AddressUse& use = uses[address];
