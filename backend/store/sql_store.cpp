@@ -220,8 +220,12 @@ auto SqlStore::Transact(Fn&& fn) {
             if (!applied.empty()) {
                 std::lock_guard lock(flowsMutex_);
                 for (const CurrencyChange& c : applied) {
-                    (c.delta > 0 ? flows_[c.currency].granted : flows_[c.currency].spent) +=
-                        c.delta > 0 ? c.delta : -c.delta;
+                    CurrencyFlow& flow = flows_[c.currency];
+                    if (c.delta > 0) {
+                        flow.granted += c.delta;
+                    } else {
+                        flow.spent -= c.delta;
+                    }
                 }
             }
             return result;
