@@ -99,6 +99,13 @@ int64_t SteadyMs() {
 }  // namespace
 
 class Connection;
+using IdleList = std::list<std::weak_ptr<Connection>>;
+// Where an idle connection stands: in the list of all, and in its address's own list.
+struct IdlePlace {
+    IdleList::iterator all;
+    IdleList* mineList;
+    IdleList::iterator mine;
+};
 
 // What one client address holds now; forgotten once it holds nothing.
 struct AddressUse {
@@ -142,6 +149,7 @@ struct HttpServer::Impl {
     void MarkIdle(const std::shared_ptr<Connection>& c);
     void MarkBusy(Connection* c);
     std::shared_ptr<Connection> TakeOldestIdle(const std::string* address);
+    void ForgetIdle(Connection& c);  // usesMutex held
     // Takes bytes from a pool for an address; false (and nothing taken) past the pool or the
     // address's share, and then `serverWide` says which.
     bool Reserve(Pool pool, const std::string& address, size_t bytes, bool& serverWide);
@@ -170,9 +178,12 @@ struct HttpServer::Impl {
     // Request threads one address may keep busy at once: an eighth of them, at least four.
     size_t answeringPerAddress = std::max<size_t>(4, static_cast<size_t>(options.threads) / 8);
     std::atomic<int64_t> busySinceMs{-kBusyMs};
-    std::mutex usesMutex;  // uses, idle, the pool totals
+    std::mutex usesMutex;  // uses, idle, idleOf, the pool totals
     std::unordered_map<std::string, AddressUse> uses;
-    std::list<std::weak_ptr<Connection>> idle;
+    IdleList idle;
+    // Each address's idle connections, oldest first, so that making room for one address
+    // never walks the others' (an entry goes with its last connection).
+    std::unordered_map<std::string, IdleList> idleOf;
     size_t bodyBytes = 0, unsentBytes = 0;
     std::mutex connectionsMutex;
     std::unordered_map<Connection*, std::weak_ptr<Connection>> connections;
@@ -236,7 +247,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
     }
 
     const std::string& address() const { return address_; }
-    std::optional<std::list<std::weak_ptr<Connection>>::iterator> idleAt;  // usesMutex
+    std::optional<IdlePlace> idleAt;  // usesMutex
 
   private:
     bool Admitted() {
@@ -714,22 +725,38 @@ void HttpServer::Impl::Leave(const std::string& address) {
 
 void HttpServer::Impl::MarkIdle(const std::shared_ptr<Connection>& c) {
     std::lock_guard lock(usesMutex);
-    if (!c->idleAt) c->idleAt = idle.insert(idle.end(), c);
+    if (c->idleAt) return;
+    // Elements of an unordered_map stay where they are while it grows.
+    IdleList& mine = idleOf[c->address()];
+    c->idleAt = IdlePlace{idle.insert(idle.end(), c), &mine, mine.insert(mine.end(), c)};
 }
 
 void HttpServer::Impl::MarkBusy(Connection* c) {
     std::lock_guard lock(usesMutex);
-    if (c->idleAt) idle.erase(*c->idleAt);
-    c->idleAt.reset();
+    if (c->idleAt) ForgetIdle(*c);
+}
+
+void HttpServer::Impl::ForgetIdle(Connection& c) {
+    IdlePlace place = *c.idleAt;
+    c.idleAt.reset();
+    idle.erase(place.all);
+    place.mineList->erase(place.mine);
+    if (place.mineList->empty()) idleOf.erase(c.address());
 }
 
 std::shared_ptr<Connection> HttpServer::Impl::TakeOldestIdle(const std::string* address) {
     std::lock_guard lock(usesMutex);
-    for (auto it = idle.begin(); it != idle.end(); ++it) {
-        auto c = it->lock();
-        if (!c || (address && c->address() != *address)) continue;
-        c->idleAt.reset();
-        idle.erase(it);
+    IdleList* from = &idle;
+    if (address) {
+        auto mine = idleOf.find(*address);
+        if (mine == idleOf.end()) return nullptr;
+        from = &mine->second;
+    }
+    // Entries of connections being destroyed are skipped; their destructors remove them.
+    for (const auto& entry : *from) {
+        auto c = entry.lock();
+        if (!c) continue;
+        ForgetIdle(*c);  // removes entry, and maybe *from: nothing of them is used after
         return c;
     }
     return nullptr;
