@@ -155,10 +155,10 @@ struct HttpServer::Impl {
     bool Reserve(Pool pool, const std::string& address, size_t bytes, bool& serverWide);
     void Release(Pool pool, const std::string& address, size_t bytes);
     void NoteBusy(const char* limit, bool serverWide);
-    // True when the address's answers not yet taken fill its share, or all of them the pool.
-    bool UnsentFull(const std::string& address);
-    // Runs job on a request thread once the address has fewer than its share of them busy.
-    void AnswerInTurn(const std::string& address, std::function<void()> job);
+    // Runs job on a request thread once the address has fewer than its share of them busy;
+    // false (and job dropped) when the address's answers not yet taken fill its share, or all
+    // of them the pool.
+    bool AnswerInTurn(const std::string& address, std::function<void()> job);
     void AnswerDone(const std::string& address);
     bool Busy() const { return SteadyMs() - busySinceMs.load() < kBusyMs; }
     void WriteMetrics(std::string& out);
@@ -422,20 +422,11 @@ class Connection : public std::enable_shared_from_this<Connection> {
         method_ = PrintableText(std::string(request.method_string()));
         path_ = PrintableText(path);
         operation_ = RequestMetrics::OperationLabel(path);
-        // An address whose answers already fill its share of the unsent pool waits for
-        // nothing: it is refused before any work is done for it.
-        if (server_.UnsentFull(requestAddress_)) {
-            server_.NoteBusy("unsent_bytes_per_address", false);
-            SetAnswer(503, ErrorBody(ErrorCode::ServiceUnavailable,
-                                     "this address has too many answers not yet taken; read "
-                                     "them first"));
-            return Write();
-        }
         // The answer is worked out on a request thread: it may wait on the database. One
         // address has only a share of the threads at once; its further requests wait their
         // turn, so that one address cannot fill the memory with answers being made. The guard
         // keeps Run going meanwhile, although no socket is waited on.
-        server_.AnswerInTurn(
+        bool taken = server_.AnswerInTurn(
             requestAddress_, [self = shared_from_this(), work = asio::make_work_guard(server_.io)] {
                 ++self->server_.answering;
                 try {
@@ -449,6 +440,15 @@ class Connection : public std::enable_shared_from_this<Connection> {
                 self->server_.AnswerDone(self->requestAddress_);
                 asio::post(self->stream_.get_executor(), [self] { self->WriteInTime(); });
             });
+        // An address whose answers already fill its share of the unsent pool waits for
+        // nothing: it is refused before any work is done for it.
+        if (!taken) {
+            server_.NoteBusy("unsent_bytes_per_address", false);
+            SetAnswer(503, ErrorBody(ErrorCode::ServiceUnavailable,
+                                     "this address has too many answers not yet taken; read "
+                                     "them first"));
+            Write();
+        }
     }
 
     // On a request thread.
@@ -791,24 +791,23 @@ void HttpServer::Impl::Release(Pool pool, const std::string& address, size_t byt
     if (use.Unused()) uses.erase(it);
 }
 
-bool HttpServer::Impl::UnsentFull(const std::string& address) {
-    std::lock_guard lock(usesMutex);
-    if (unsentBytes >= options.maxUnsentBytes) return true;
-    auto it = uses.find(address);
-    return it != uses.end() && it->second.unsentBytes >= options.unsentBytesPerAddress;
-}
-
-void HttpServer::Impl::AnswerInTurn(const std::string& address, std::function<void()> job) {
+bool HttpServer::Impl::AnswerInTurn(const std::string& address, std::function<void()> job) {
     {
         std::lock_guard lock(usesMutex);
-        AddressUse& use = uses[address];
+        if (unsentBytes >= options.maxUnsentBytes) return false;
+        auto found = uses.find(address);
+        if (found != uses.end() && found->second.unsentBytes >= options.unsentBytesPerAddress) {
+            return false;
+        }
+        AddressUse& use = found != uses.end() ? found->second : uses[address];
         if (use.answering >= answeringPerAddress) {
             use.turns.push_back(std::move(job));
-            return;
+            return true;
         }
         ++use.answering;
     }
     asio::post(workers, std::move(job));
+    return true;
 }
 
 void HttpServer::Impl::AnswerDone(const std::string& address) {
