@@ -359,12 +359,6 @@ bool DataController::HasPendingSaves() const {
     return dataSave_.unsaved() || goldSave_.unsaved() || !payments_.empty();
 }
 
-bool DataController::chargeOnItsWay() const {
-    const auto& charges = payments_.charges();
-    return std::any_of(charges.begin(), charges.end(),
-                       [](const PendingCharge& c) { return c.onItsWay; });
-}
-
 void DataController::SaveNow() {
     dataSave_.SendCounted();
     goldSave_.SendCounted();

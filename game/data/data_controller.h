@@ -160,7 +160,8 @@ class DataController : public Component {
     // seconds (and before quitting) until the backend answers.
     void AddReward(const std::string& productID, int crystal);
     bool rewardOnItsWay() const;
-    bool chargeOnItsWay() const;
+    // Some crystal charge or grant is sent and not yet answered.
+    bool paymentOnItsWay() const { return payments_.onItsWay(); }
     // Keeps unfinished crystal charges in this file of the data folder, for the next start
     // (pending_payments.h).
     void KeepChargesIn(const std::string& path);

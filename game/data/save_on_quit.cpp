@@ -20,8 +20,7 @@ std::vector<std::unique_ptr<backend::Client>>& AbandonedClients() {
 }
 
 bool OnItsWay(const DataController& data) {
-    return data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.rewardOnItsWay() ||
-           data.chargeOnItsWay();
+    return data.dataSaveOnItsWay() || data.goldSaveOnItsWay() || data.paymentOnItsWay();
 }
 
 }  // namespace
