@@ -109,9 +109,4 @@ std::unique_ptr<PersistentStorage> MakeDataFolderStorage() {
 
 #endif
 
-PersistentStorage& DataFolderStorage() {
-    static std::unique_ptr<PersistentStorage> storage = MakeDataFolderStorage();
-    return *storage;
-}
-
 }  // namespace pk::platform

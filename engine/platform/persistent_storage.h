@@ -61,9 +61,4 @@ class HeldStorage : public PersistentStorage {
 // storage made here shares (a flush is answered even when its storage is gone by then).
 std::unique_ptr<PersistentStorage> MakeDataFolderStorage();
 
-// The program's one data folder storage, for writers that only ask for a flush: one shared
-// storage lets a browser's flushes asked during a copy wait for the next one instead of each
-// starting a copy of its own.
-PersistentStorage& DataFolderStorage();
-
 }  // namespace pk::platform

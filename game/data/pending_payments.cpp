@@ -134,7 +134,7 @@ void PendingPayments::Store() {
     }
     // A browser keeps the data folder only when asked; a charge sent to a server must outlast
     // a killed tab, or its crystals are taken with nothing given.
-    platform::DataFolderStorage().Flush({});
+    platform::MakeDataFolderStorage()->Flush({});
 }
 
 bool PendingPayments::onItsWay() const {

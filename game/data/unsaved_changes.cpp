@@ -26,7 +26,7 @@ bool WriteUnsavedChanges(const std::string& path, const UnsavedChanges& c, std::
     if (c.stageProgress) out["stageProgress"] = *c.stageProgress;
     if (c.gold) out["gold"] = *c.gold;
     if (!WriteSmallFile(path, out.dump(), problem)) return false;
-    platform::DataFolderStorage().Flush({});  // a browser keeps its folder only when asked
+    platform::MakeDataFolderStorage()->Flush({});  // a browser keeps its folder only when asked
     return true;
 }
 

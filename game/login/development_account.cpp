@@ -33,7 +33,7 @@ DevelopmentAccount::Answer DevelopmentAccount::Next(bool loggedInBefore) {
     log::Info("A new account file was made: " + filePath);
     // The file is the way back to the account: kept at once. A browser copies its data folder
     // to its storage only when asked, and a login on a server writes nothing else there.
-    platform::DataFolderStorage().Flush({});
+    platform::MakeDataFolderStorage()->Flush({});
     return {id, {}};
 }
 
